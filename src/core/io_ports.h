@@ -1,0 +1,19 @@
+#pragma once
+// The 256 I/O ports: defaults, the interrupt controller, timers, DMA, serial, keypad, banks.
+#include <cstdint>
+
+namespace tarvo {
+struct Console;
+}
+
+namespace tarvo::core {
+
+std::uint8_t PortRead(Console& console, std::uint32_t port);  // low 8 bits of port used
+void PortWrite(Console& console, std::uint32_t port, std::uint8_t value);
+void PortSpaceInit(Console& console);  // defaults and Orientation 0, at every cartridge load
+void PortDefaults(Console& console);   // at every load and MachineReset
+
+int SerialTakeSent(Console& console);  // the oldest sent byte, or -1 when none waits
+void SerialPutReceived(Console& console, std::uint8_t value);
+
+}  // namespace tarvo::core

@@ -1,0 +1,30 @@
+#include "core/log.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/console.h"
+
+namespace tarvo {
+
+void LogLine(Console& console, const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (length < 0) return;
+  std::size_t size = static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length)
+                                                                     : sizeof text - 1;
+  console.hooks.log(std::string_view(text, size));
+}
+
+LocalTime HostLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+}  // namespace tarvo

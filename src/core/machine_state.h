@@ -1,0 +1,80 @@
+#pragma once
+// The records of the machine core: ports, memories, timers, flash, serial queues, EEPROM/clock.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace tarvo::core {
+
+constexpr int kLinesPerFrame = 159;
+constexpr int kVisibleLines = 144;
+constexpr int kVblankLine = 144;
+constexpr int kSpriteLatchLine = 140;
+constexpr int kSlicesPerLine = 8;
+constexpr std::int32_t kCyclesPerSlice = 32;
+constexpr int kMaxSprites = 128;
+
+// The 256 one-byte I/O ports, port n at byte n.
+using IoPorts = std::array<std::uint8_t, 256>;
+
+// Every emulated memory the cartridge load sizes. The vectors are empty while no cartridge is
+// loaded; `InternalRam` is a fixed block because every access of the CPU may reach it.
+struct Memories {
+  std::array<std::uint8_t, 0x10000> internalRam{};  // InternalRam
+  std::vector<std::uint8_t> romImage;               // RomImage, RomLength = romImage.size()
+  std::vector<std::uint8_t> cartSram;               // CartSram, SramSize = cartSram.size()
+  std::vector<std::uint8_t> cartEeprom;             // CartEeprom, EepromSize = cartEeprom.size()
+  std::vector<std::uint8_t> internalEeprom;         // InternalEeprom, 128 bytes once loaded
+  std::uint32_t sramMask = 0;                       // SramMask = SramSize - 1 (0 when none)
+  std::uint32_t eepromMask = 0;                     // EepromMask = EepromSize - 1 (0 when none)
+  std::uint32_t romBankMask = 0;                    // whole 64 KB banks of the image, minus one
+  bool loaded = false;                              // a cartridge's memories are allocated
+};
+
+struct Timer {
+  std::uint16_t counter = 0;
+  std::uint16_t reload = 0;
+};
+
+struct LatchedSprites {
+  std::array<std::uint8_t, kMaxSprites * 4> entries{};
+  std::uint8_t count = 0;  // 0..128
+};
+
+// The scheduler's own state.
+struct MachineState {
+  int lineCounter = 0;            // LineCounter: the line the next ScanlineStep emulates
+  Timer hblankTimer;              // HblankTimer
+  Timer vblankTimer;              // VblankTimer
+  std::int32_t sliceBudget = 32;  // SliceBudget: carries the overshoot forever
+  LatchedSprites latchedSprites;  // LatchedSprites
+  std::uint8_t orientation = 0;   // Orientation: quarter turns, bit 0 vertical, bit 1 upside down
+};
+
+// WonderWitch flash command chain; lives as long as the console.
+struct FlashState {
+  bool unlock1 = false;
+  bool unlock2 = false;
+  bool bypassMode = false;
+  bool programOnce = false;
+  bool bypassProgram = false;
+  bool exitArmed = false;
+};
+
+// A first-in first-out queue of at most 256 bytes.
+struct SerialQueue {
+  std::array<std::uint8_t, 256> bytes{};
+  std::uint16_t head = 0;   // index of the oldest byte
+  std::uint16_t count = 0;  // 0..256
+};
+
+struct SerialPort {
+  SerialQueue send;     // SerialSendQueue: written by the console, taken by the host
+  SerialQueue receive;  // SerialReceiveQueue: given by the host, read by the console
+};
+
+struct ClockState {
+  int rtcReadIndex = 0;  // RtcReadIndex: the clock field the next data read returns, 0..6
+};
+
+}  // namespace tarvo::core
