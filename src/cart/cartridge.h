@@ -1,6 +1,8 @@
 #pragma once
 // Loading a cartridge image (raw or from a zip), its footer, and unloading.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvo {
 struct Console;
@@ -8,7 +10,22 @@ struct Console;
 
 namespace tarvo::cart {
 
+// Reads the image at `path` (a raw image or the first .ws/.wsc entry of a zip), logs its header,
+// sizes and allocates the memories, reads the battery files from console.cart.folders, applies
+// the load-time patch and prepares tile caches, ports and latched sprites. Sets
+// console.cart.path, stem, zipEntry and footer. The caller then calls core::MachineReset.
+// On failure: "Error: cannot load <path>" in the log, "Rom cannot be loaded" through
+// hooks.showError, console.cart.path emptied, everything else as it was; returns false.
 bool LoadCartridge(Console& console, const std::string& path);
+
+// The same from an image in memory, with no file, no battery files and no path: for tests and
+// tools. Returns false (and changes nothing) when the image is shorter than 64 KB or too large.
+bool LoadCartridgeFromBytes(Console& console, std::vector<std::uint8_t> image);
+
+// Frees the cartridge memories, the tile caches and the latched sprites. Writes no save file.
 void UnloadCartridge(Console& console);
+
+// CartridgeStem of a path: the last component with its leading separator, without extension.
+std::string CartridgeStemOf(const std::string& path);
 
 }  // namespace tarvo::cart

@@ -17,10 +17,21 @@ struct CartridgeFooter {
   std::uint16_t checksum = 0;  // stored checksum
 };
 
+// Where the battery-backed files live. An empty folder means its files are neither read nor
+// written: `sramDir` holds the cartridges' .sav files (and enables the WonderWitch write-back),
+// `programFolder` holds Tarvo.eep. Both are given without a trailing separator.
+struct BatteryFolders {
+  std::string sramDir;        // SRAM_DIR
+  std::string programFolder;  // ProgramFolder
+};
+
 struct CartridgeState {
   CartridgeFooter footer;
-  std::string path;  // CartridgePath; empty when the load failed
+  std::string path;  // CartridgePath; empty when the load failed or after Stop
   std::string stem;  // CartridgeStem: file name without extension, with the leading separator
+  std::string
+      zipEntry;  // file name (no folder part) of the zip entry loaded; empty for a raw image
+  BatteryFolders folders;  // set by the host before the load
 };
 
 }  // namespace tarvo::cart

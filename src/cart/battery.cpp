@@ -1,0 +1,99 @@
+#include "cart/battery.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "cart/file_io.h"
+#include "core/console.h"
+
+namespace tarvo::cart {
+
+namespace {
+
+constexpr std::uint32_t kWonderWitchSramSize = 0x40000;
+constexpr std::size_t kInternalEepromSize = 128;
+
+std::string InternalEepromPath(const std::string& programFolder) {
+  return programFolder + "/Tarvo.eep";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool Report(Console& console, const std::string& path) {
+  console.hooks.showError("Cannot write " + path);
+  return false;
+}
+
+}  // namespace
+
+std::string SavFileName(const std::string& sramDir, const std::string& cartridgePath) {
+  const std::size_t slash = cartridgePath.rfind('/');
+  // A path without a separator is a bare file name: the whole of it names the .sav.
+  std::string name = slash == std::string::npos ? "/" + cartridgePath : cartridgePath.substr(slash);
+  // The extension is the text after the last '.' of the file name; a '.' in a folder never counts.
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return sramDir + name + ".sav";
+}
+
+std::string WriteBackPath(const CartridgeState& cart, const std::string& cartridgePath) {
+  if (cart.zipEntry.empty()) return cartridgePath;
+  const std::size_t slash = cartridgePath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : cartridgePath.substr(0, slash);
+  return folder + "/" + cart.zipEntry;
+}
+
+void LoadBatteryFiles(Console& console, const std::string& cartridgePath) {
+  auto& memory = console.memory;
+  const BatteryFolders& folders = console.cart.folders;
+  std::fill(memory.cartSram.begin(), memory.cartSram.end(), 0);
+  std::fill(memory.cartEeprom.begin(), memory.cartEeprom.end(), 0);
+  memory.internalEeprom.assign(kInternalEepromSize, 0);
+  if (!folders.sramDir.empty()) {
+    const std::string sav = SavFileName(folders.sramDir, cartridgePath);
+    if (!memory.cartSram.empty()) {
+      ReadFilePrefix(sav, memory.cartSram);
+    } else if (!memory.cartEeprom.empty()) {
+      ReadFilePrefix(sav, memory.cartEeprom);
+    }
+  }
+  if (!folders.programFolder.empty()) {
+    ReadFilePrefix(InternalEepromPath(folders.programFolder), memory.internalEeprom);
+  }
+}
+
+bool SaveBatteryFiles(Console& console, const std::string& cartridgePath) {
+  const auto& memory = console.memory;
+  const CartridgeState& cart = console.cart;
+  bool ok = true;
+  if (!cart.folders.sramDir.empty()) {
+    const std::string sav = SavFileName(cart.folders.sramDir, cartridgePath);
+    if (!memory.cartSram.empty()) {
+      if (!WriteFileReplacing(sav, memory.cartSram)) ok = Report(console, sav);
+    } else if (!memory.cartEeprom.empty()) {
+      if (!WriteFileReplacing(sav, memory.cartEeprom)) ok = Report(console, sav);
+    }
+  }
+  if (!cart.folders.programFolder.empty() && memory.internalEeprom.size() == kInternalEepromSize) {
+    const std::string eep = InternalEepromPath(cart.folders.programFolder);
+    if (!WriteFileReplacing(eep, memory.internalEeprom)) ok = Report(console, eep);
+  }
+  if (!cart.folders.sramDir.empty() && memory.cartSram.size() == kWonderWitchSramSize &&
+      !memory.romImage.empty()) {
+    const std::string image = WriteBackPath(cart, cartridgePath);
+    // The raw image never replaces the archive it came from.
+    if (!cart.zipEntry.empty() && SameFile(image, cartridgePath)) {
+      ok = Report(console, image);
+    } else if (!WriteFileReplacing(image, memory.romImage)) {
+      ok = Report(console, image);
+    }
+  }
+  return ok;
+}
+
+}  // namespace tarvo::cart

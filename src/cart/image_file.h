@@ -1,0 +1,57 @@
+#pragma once
+// Reading a cartridge image from a raw file or from the first cartridge entry of a zip archive.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cart/cartridge_state.h"
+
+namespace tarvo {
+struct Console;
+}
+
+namespace tarvo::cart {
+
+constexpr std::size_t kMaxPathLength = 1023;
+// No cartridge is larger than 16 MiB; anything above this is refused before it is allocated.
+constexpr std::size_t kMaxImageBytes = 64u << 20;
+// An image needs at least one whole 64 KB bank, the one the reset vector lies in.
+constexpr std::size_t kMinImageBytes = 0x10000;
+
+enum class ZipOutcome {
+  kNotArchive,  // the file does not open as an archive
+  kNoEntry,     // an archive without a qualifying entry
+  kRefused,     // the qualifying entry is too large or cannot be read in full
+  kRead,        // `bytes` holds the entry
+};
+
+struct ZipImage {
+  ZipOutcome outcome = ZipOutcome::kNotArchive;
+  std::vector<std::uint8_t> bytes;
+  std::string entryName;  // the entry's name as stored in the archive
+};
+
+struct CartridgeImage {
+  std::vector<std::uint8_t> bytes;  // RomImage, RomLength = bytes.size()
+  CartridgeFooter footer;           // after the corrections
+  std::string zipEntry;             // the entry's file name without folder part; empty when raw
+};
+
+// A name ends in ".ws" or ".wsc", compared without regard to case.
+bool IsCartridgeName(const std::string& name);
+// The name after its last '/' or '\'.
+std::string WithoutFolder(const std::string& name);
+
+ZipImage ReadImageFromZip(const std::string& path);
+std::optional<std::vector<std::uint8_t>> ReadRawImage(const std::string& path);
+
+// The image from a zip or raw file, validated, its footer decoded and corrected, the header
+// summary logged. Touches nothing in the console but its log.
+std::optional<CartridgeImage> ReadCartridgeImage(Console& console, const std::string& path);
+// The same from bytes already in memory (no file, no zip).
+std::optional<CartridgeImage> DecodeCartridgeImage(Console& console,
+                                                   std::vector<std::uint8_t> bytes);
+
+}  // namespace tarvo::cart
