@@ -1,5 +1,6 @@
 #pragma once
-// Tile caches and the scanline renderer.
+// Tile caches and the scanline renderer. GetTileRow and the tile decoders are in tile_cache.h;
+// palettes, colour schemes and the machine model in palette.h.
 #include <cstdint>
 
 namespace tarvo {
@@ -8,15 +9,23 @@ struct Console;
 
 namespace tarvo::video {
 
-// A byte written into internal RAM: marks cached tiles stale, stores it, keeps palettes current.
+// A byte written into internal RAM: marks cached tiles stale when it changes one, stores it, and
+// keeps the colour palette (0xFE00-0xFFFF) current.
 void VideoRamWrite(Console& console, std::uint16_t offset, std::uint8_t value);
-// A display register written (ports 0x1C-0x3F and 0x60 act; the others are ignored).
+// A display register written, after the port stored it (ports 0x1C-0x3F and 0x60 act; the others
+// are ignored).
 void VideoPortWrite(Console& console, std::uint8_t port, std::uint8_t value);
+// Port 0x60's tile format; a change invalidates every cached tile. Always mode 0 on the mono model.
 void SetRenderMode(Console& console, std::uint8_t value);
-void RenderLine(Console& console, int line);  // into console.video.frame
+// Draws LCD line `line` (0..143; others are ignored) into console.video.frame.
+void RenderLine(Console& console, int line);
+// Every tile stale, LineCounter 0, render mode 0.
 void RendererReset(Console& console);
+// At cartridge load: clears the caches, marks every tile stale, selects the colour model.
 void TileCacheAlloc(Console& console);
+// At unload: the caches return to their cleared, all-stale state.
 void TileCacheFree(Console& console);
+// After a restored machine state: every tile is decoded again from internal RAM.
 void MarkAllTilesStale(Console& console);
 
 }  // namespace tarvo::video

@@ -1,19 +1,84 @@
 #pragma once
+// The LCD's state on the host side: decoded tile caches, palettes in host pixels, the render
+// mode, the machine model, the user's layer switches and the picture itself.
 #include <array>
 #include <cstdint>
+
+#include "video/palette.h"
 
 namespace tarvo::video {
 
 constexpr int kScreenWidth = 224;
 constexpr int kScreenHeight = 144;
 
+constexpr int kMonoTileCount = 512;    // mode 0 draws tiles 0-511 only
+constexpr int kColorTileCount = 1024;  // colour modes add the bank bit: tiles 0-1023
+constexpr int kTileBytes = 64;         // one byte (a colour index) per pixel, 8 x 8
+
 // 224 x 144 host pixels (0x00RRGGBB), rows stored one after another.
 using FrameBuffer = std::array<std::uint32_t, kScreenWidth * kScreenHeight>;
 
-// Tile caches, palettes, render mode, machine model and layer switches.
+// Decoded tiles: tile t, row r, column x (0 = left) at t * 64 + r * 8 + x.
+using MonoTileCache = std::array<std::uint8_t, kMonoTileCount * kTileBytes>;
+using ColorTileCache = std::array<std::uint8_t, kColorTileCount * kTileBytes>;
+// 1 = the cached tile no longer matches internal RAM and is decoded again when next drawn.
+using StaleFlags = std::array<std::uint8_t, kColorTileCount>;
+// One byte per pixel of the line being drawn.
+using LineMask = std::array<std::uint8_t, kScreenWidth>;
+
+// Tile formats selected by port 0x60 bits 5-7: bit 2 colour, bit 1 four bits per pixel, bit 0
+// packed pixels.
+enum RenderModes : std::uint8_t {
+  kModeMono = 0,         // 2-bit planar, mono palettes
+  kModeColor2bpp = 4,    // 2-bit planar, colour palettes
+  kModeColorPlanar = 6,  // 4-bit planar
+  kModeColorPacked = 7,  // 4-bit packed
+};
+
+// The user's display switches; not part of the emulated machine.
+struct LayerSwitches {
+  bool screen1 = true;
+  bool screen2 = true;
+  bool sprites = true;
+};
+
+constexpr StaleFlags AllStale() {
+  StaleFlags flags{};
+  for (auto& flag : flags) flag = 1;
+  return flags;
+}
+
 struct VideoState {
-  FrameBuffer frame{};  // FrameBuffer
+  FrameBuffer frame{};     // FrameBuffer
   bool monoModel = false;  // MonoModel: the emulated console is the mono model
+
+  std::uint8_t renderMode = kModeMono;  // RenderMode, 0..7
+
+  // Tile caches and their row-mirrored copies: flipped[x] = normal[7 - x]. Part of the console,
+  // so drawing never meets a missing cache; nothing is decoded until a tile is stale.
+  MonoTileCache monoTiles{};           // MonoTiles
+  MonoTileCache monoTilesFlipped{};    // MonoTilesFlipped
+  ColorTileCache colorTiles{};         // ColorTiles
+  ColorTileCache colorTilesFlipped{};  // ColorTilesFlipped
+  StaleFlags stale2bpp = AllStale();   // Stale2bpp: 16-byte tiles at 0x2000-0x5FFF
+  StaleFlags stale4bpp = AllStale();   // Stale4bpp: 32-byte tiles at 0x4000-0xBFFF
+
+  // Colours, already in host pixels.
+  std::array<std::uint32_t, 256> colorPalette{};               // ColorPalette, 16 x 16 entries
+  std::array<std::uint8_t, 8> shadeTable{};                    // ShadeTable: levels 0..15
+  std::array<std::array<std::uint8_t, 4>, 16> monoPalette{};   // MonoPalette: shade indices 0..7
+  std::array<std::uint32_t, 16> monoColors = SchemeColors(0);  // MonoColors: level -> host pixel
+
+  LayerSwitches layers;  // LayerSwitches
+
+  // Scratch of the line being drawn.
+  LineMask screen2Mask{};  // Screen2Mask: 1 where screen 2 put a pixel
+  // SpriteWindowMask, for both window sides at once: [0] for sprites drawn inside the sprite
+  // window, [1] for sprites drawn outside it; 1 where such a sprite may put a pixel.
+  std::array<LineMask, 2> spriteWindowMask{};
+  // The mono palettes resolved to host pixels for the line: palette p, index c at p * 16 + c
+  // (c 0..3; the other entries stay 0), laid out like colorPalette.
+  std::array<std::uint32_t, 256> monoLineColors{};
 };
 
 }  // namespace tarvo::video

@@ -1,0 +1,212 @@
+// The scanline renderer: background, screen 1, screen 2 through its window, then the latched
+// sprites, written as host pixels into one row of the frame buffer.
+#include "video/renderer.h"
+
+#include <algorithm>
+
+#include "video/tile_cache.h"
+
+namespace tarvo::video {
+
+namespace {
+
+// Registers read on every line.
+constexpr int kDisplayControl = 0x00;
+constexpr int kBackColor = 0x01;
+constexpr int kMapBase = 0x07;
+constexpr int kScreen2Window = 0x08;  // x0, y0, x1, y1
+constexpr int kSpriteWindow = 0x0C;   // x0, y0, x1, y1
+constexpr int kScreen1Scroll = 0x10;  // x, y
+constexpr int kScreen2Scroll = 0x12;  // x, y
+constexpr int kDisplayMode = 0x60;
+
+constexpr std::uint8_t kScreen1On = 0x01;
+constexpr std::uint8_t kScreen2On = 0x02;
+constexpr std::uint8_t kSpritesOn = 0x04;
+constexpr std::uint8_t kSpriteWindowOn = 0x08;
+constexpr std::uint8_t kScreen2WindowMode = 0x30;
+constexpr std::uint8_t kScreen2Inside = 0x20;
+constexpr std::uint8_t kScreen2Outside = 0x30;
+constexpr std::uint8_t kIndex0ClearInColour = 0x40;  // port 0x60 bit 6
+
+constexpr int kMapBytes = 0x800;  // 32 x 32 entries of 2 bytes
+
+// What a line draws with: host pixels per palette (p * 16 + c) and the colour-mode rule that
+// makes colour index 0 transparent in every palette.
+struct LineColours {
+  const std::uint32_t* palettes;
+  bool index0AlwaysClear;
+};
+
+// Colour index 0 is transparent in palettes 4-7 and 12-15, and in every palette when the colour
+// modes ask for it.
+bool Index0Clear(int palette, const LineColours& colours) {
+  return (palette & 4) != 0 || colours.index0AlwaysClear;
+}
+
+// A window's rows 1 inside x0..min(x1, 223) when y0 <= y <= y1, `outside` elsewhere.
+void BuildWindow(LineMask& mask, const core::IoPorts& ports, int base, int y, bool outside) {
+  mask.fill(outside ? 1 : 0);
+  const int x0 = ports[base];
+  const int y0 = ports[base + 1];
+  const int x1 = std::min<int>(ports[base + 2], kScreenWidth - 1);
+  const int y1 = ports[base + 3];
+  if (y < y0 || y > y1) return;
+  for (int x = x0; x <= x1; ++x) mask[x] = outside ? 0 : 1;
+}
+
+// One layer across the line: the map row at (scrollY + y), starting `scrollX & 7` pixels into the
+// tile at map column scrollX / 8, wrapping every 32 columns. Screen 2 draws only where its mask
+// is 1 and clears the mask where its pixel is transparent.
+template <bool kScreen2>
+void DrawLayer(Console& console, std::uint32_t* out, int y, int scrollX, int scrollY,
+               std::uint32_t mapBase, const LineColours& colours) {
+  const auto& ram = console.memory.internalRam;
+  auto& mask = console.video.screen2Mask;
+  const int v = (scrollY + y) & 0xFF;
+  const std::uint32_t mapRow = mapBase + static_cast<std::uint32_t>(v / 8) * 64;
+  const int tileRow = v & 7;
+  int column = scrollX / 8;
+  int start = scrollX & 7;
+  int x = 0;
+  while (x < kScreenWidth) {
+    const std::uint32_t at = mapRow + static_cast<std::uint32_t>(column & 31) * 2;
+    const int entry = ram[at] | (ram[at + 1] << 8);
+    const int palette = (entry >> 9) & 0x0F;
+    const TileRow row = GetTileRow(console, entry & 0x1FF, tileRow, (entry & 0x8000) != 0,
+                                   (entry & 0x4000) != 0, (entry & 0x2000) != 0);
+    const std::uint32_t* pal = colours.palettes + palette * 16;
+    const bool clear0 = Index0Clear(palette, colours);
+    const int count = std::min(8 - start, kScreenWidth - x);
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t c = row[start + i];
+      if constexpr (kScreen2) {
+        if (!mask[x + i]) continue;
+        if (c == 0 && clear0) {
+          mask[x + i] = 0;
+          continue;
+        }
+      } else {
+        if (c == 0 && clear0) continue;
+      }
+      out[x + i] = pal[c];
+    }
+    x += count;
+    start = 0;
+    ++column;
+  }
+}
+
+// The latched sprites from the last entry to the first, so that lower entries end up in front.
+void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours& colours) {
+  VideoState& video = console.video;
+  const auto& ports = console.ports;
+  const auto& sprites = console.machine.latchedSprites;
+  const int count = std::min<int>(sprites.count, core::kMaxSprites);
+  bool windowsBuilt = false;
+  for (int i = count - 1; i >= 0; --i) {
+    const std::uint8_t* e = sprites.entries.data() + i * 4;
+    int sy = e[2];
+    if (sy > 248) sy -= 256;
+    if (y < sy || y > sy + 7) continue;
+    int sx = e[3];
+    if (sx > 248) sx -= 256;
+    if (sx >= kScreenWidth) continue;
+    if (!windowsBuilt) {
+      // The sprite window for both sides at once; it depends only on the line.
+      if (ports[kDisplayControl] & kSpriteWindowOn) {
+        BuildWindow(video.spriteWindowMask[0], ports, kSpriteWindow, y, false);
+        BuildWindow(video.spriteWindowMask[1], ports, kSpriteWindow, y, true);
+      } else {
+        video.spriteWindowMask[0].fill(1);
+        video.spriteWindowMask[1].fill(1);
+      }
+      windowsBuilt = true;
+    }
+    const int entry = e[0] | (e[1] << 8);
+    const TileRow row = GetTileRow(console, entry & 0x1FF, (y - sy) & 7, (entry & 0x8000) != 0,
+                                   (entry & 0x4000) != 0, false);
+    const int palette = 8 + ((entry >> 9) & 7);
+    const std::uint32_t* pal = colours.palettes + palette * 16;
+    const bool clear0 = Index0Clear(palette, colours);
+    const bool inFront = (entry & 0x2000) != 0;
+    const LineMask& window = video.spriteWindowMask[(entry >> 12) & 1];
+    int first = 0;
+    int width = 8;
+    if (sx < 0) {
+      first = -sx;
+      width = 8 + sx;
+      sx = 0;
+    }
+    width = std::min(width, kScreenWidth - sx);
+    for (int k = 0; k < width; ++k) {
+      const int x = sx + k;
+      const std::uint8_t c = row[first + k];
+      if (c == 0 && clear0) continue;
+      if (!window[x]) continue;
+      if (!inFront && video.screen2Mask[x]) continue;
+      out[x] = pal[c];
+    }
+  }
+}
+
+}  // namespace
+
+void RenderLine(Console& console, int line) {
+  if (line < 0 || line >= kScreenHeight) return;
+  VideoState& video = console.video;
+  const auto& ports = console.ports;
+  const std::uint8_t control = ports[kDisplayControl];
+  std::uint32_t* out = video.frame.data() + line * kScreenWidth;
+
+  LineColours colours{};
+  std::uint32_t background = 0;
+  if (video.renderMode == kModeMono) {
+    // Mono: palette entry -> shade index -> level -> host pixel, resolved once for the line.
+    for (int p = 0; p < 16; ++p) {
+      for (int c = 0; c < 4; ++c) {
+        video.monoLineColors[p * 16 + c] =
+            video.monoColors[video.shadeTable[video.monoPalette[p][c] & 7] & 0x0F];
+      }
+    }
+    colours = {video.monoLineColors.data(), false};
+    background = video.monoColors[video.shadeTable[ports[kBackColor] & 7] & 0x0F];
+  } else {
+    colours = {video.colorPalette.data(), (ports[kDisplayMode] & kIndex0ClearInColour) != 0};
+    background = video.colorPalette[ports[kBackColor]];
+  }
+
+  video.screen2Mask.fill(0);
+  std::fill(out, out + kScreenWidth, background);
+
+  if ((control & kScreen1On) && video.layers.screen1) {
+    const std::uint32_t map = (ports[kMapBase] & 0x0F) * kMapBytes;
+    DrawLayer<false>(console, out, line, ports[kScreen1Scroll], ports[kScreen1Scroll + 1], map,
+                     colours);
+  }
+  if ((control & kScreen2On) && video.layers.screen2) {
+    switch (control & kScreen2WindowMode) {
+      case kScreen2Inside:
+        BuildWindow(video.screen2Mask, ports, kScreen2Window, line, false);
+        break;
+      case kScreen2Outside:
+        BuildWindow(video.screen2Mask, ports, kScreen2Window, line, true);
+        break;
+      default: video.screen2Mask.fill(1); break;
+    }
+    const std::uint32_t map = ((ports[kMapBase] >> 4) & 0x0F) * kMapBytes;
+    DrawLayer<true>(console, out, line, ports[kScreen2Scroll], ports[kScreen2Scroll + 1], map,
+                    colours);
+  }
+  if ((control & kSpritesOn) && console.machine.latchedSprites.count != 0 && video.layers.sprites) {
+    DrawSprites(console, out, line, colours);
+  }
+}
+
+void RendererReset(Console& console) {
+  MarkAllTilesStale(console);
+  console.machine.lineCounter = 0;
+  SetRenderMode(console, 0x04);
+}
+
+}  // namespace tarvo::video

@@ -1,0 +1,135 @@
+// Tile caches: decoding, stale marks on RAM writes, the render mode.
+#include "video/tile_cache.h"
+
+#include <algorithm>
+
+#include "video/palette.h"
+#include "video/renderer.h"
+
+namespace tarvo::video {
+
+namespace {
+
+constexpr std::uint32_t kTiles2bppBase = 0x2000;  // 16-byte tiles, 0x2000-0x5FFF
+constexpr std::uint32_t kTiles4bppBase = 0x4000;  // 32-byte tiles, 0x4000-0xBFFF
+
+// Stores one decoded row and its mirror image.
+void StoreRow(std::span<std::uint8_t> normal, std::span<std::uint8_t> flipped, std::size_t at,
+              const std::uint8_t (&pixels)[8]) {
+  for (int x = 0; x < 8; ++x) {
+    normal[at + x] = pixels[x];
+    flipped[at + 7 - x] = pixels[x];
+  }
+}
+
+// A tile's rows at `base` + tile * rowBytes * 8, row by row through `decodeRow`.
+template <int kRowBytes, typename DecodeRow>
+void DecodeTile(const core::Memories& memory, std::uint32_t base, int tile,
+                std::span<std::uint8_t> normal, std::span<std::uint8_t> flipped,
+                DecodeRow decodeRow) {
+  const std::size_t at = static_cast<std::size_t>(tile) * kTileBytes;
+  if (tile < 0 || at + kTileBytes > normal.size() || at + kTileBytes > flipped.size()) return;
+  const std::uint32_t source = base + static_cast<std::uint32_t>(tile) * kRowBytes * 8;
+  if (source + kRowBytes * 8 > memory.internalRam.size()) return;
+  const std::uint8_t* bytes = memory.internalRam.data() + source;
+  for (int row = 0; row < 8; ++row) {
+    std::uint8_t pixels[8];
+    decodeRow(bytes + row * kRowBytes, pixels);
+    StoreRow(normal, flipped, at + row * 8, pixels);
+  }
+}
+
+void MarkAll(VideoState& video) {
+  video.stale2bpp.fill(1);
+  video.stale4bpp.fill(1);
+}
+
+}  // namespace
+
+// 2-bit planar: two bytes a row; pixel x takes bit 7 - x of each, the second byte worth 2.
+void DecodeTile2bpp(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
+                    std::span<std::uint8_t> flipped) {
+  DecodeTile<2>(memory, kTiles2bppBase, tile, normal, flipped,
+                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
+                  for (int x = 0; x < 8; ++x) {
+                    const int bit = 7 - x;
+                    pixels[x] =
+                        static_cast<std::uint8_t>(((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1));
+                  }
+                });
+}
+
+// 4-bit planar: four bytes a row; byte i gives bit i of each pixel.
+void DecodeTile4bppPlanar(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
+                          std::span<std::uint8_t> flipped) {
+  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped,
+                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
+                  for (int x = 0; x < 8; ++x) {
+                    const int bit = 7 - x;
+                    pixels[x] = static_cast<std::uint8_t>(
+                        ((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1) |
+                        (((b[2] >> bit) & 1) << 2) | (((b[3] >> bit) & 1) << 3));
+                  }
+                });
+}
+
+// 4-bit packed: four bytes a row, two pixels a byte, the left one in the high nibble.
+void DecodeTile4bppPacked(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
+                          std::span<std::uint8_t> flipped) {
+  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped,
+                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
+                  for (int i = 0; i < 4; ++i) {
+                    pixels[2 * i] = static_cast<std::uint8_t>(b[i] >> 4);
+                    pixels[2 * i + 1] = static_cast<std::uint8_t>(b[i] & 0x0F);
+                  }
+                });
+}
+
+void VideoRamWrite(Console& console, std::uint16_t offset, std::uint8_t value) {
+  VideoState& video = console.video;
+  auto& ram = console.memory.internalRam;
+  if (value != ram[offset]) {
+    // 2-bit tiles: 512 at 0x2000 and, for colour bank 1, 512 more at 0x4000.
+    if (offset >= 0x2000 && offset < 0x6000) video.stale2bpp[(offset - 0x2000) / 16] = 1;
+    // 4-bit tiles: 512 at 0x4000 and 512 more at 0x8000.
+    if (offset >= 0x4000 && offset < 0xC000) video.stale4bpp[(offset - 0x4000) / 32] = 1;
+  }
+  ram[offset] = value;
+  if (offset >= 0xFE00) ColorPaletteUpdate(console, offset);
+}
+
+void SetRenderMode(Console& console, std::uint8_t value) {
+  VideoState& video = console.video;
+  if (video.monoModel) value = 0;
+  const auto mode = static_cast<std::uint8_t>((value >> 5) & 7);
+  if (mode != video.renderMode) {
+    video.renderMode = mode;
+    MarkAll(video);
+  }
+}
+
+void TileCacheAlloc(Console& console) {
+  VideoState& video = console.video;
+  video.monoTiles.fill(0);
+  video.monoTilesFlipped.fill(0);
+  video.colorTiles.fill(0);
+  video.colorTilesFlipped.fill(0);
+  MarkAll(video);
+  SetMachineModel(console, true);
+}
+
+// The caches belong to the console; unloading leaves them as a fresh console has them.
+void TileCacheFree(Console& console) {
+  VideoState& video = console.video;
+  video.monoTiles.fill(0);
+  video.monoTilesFlipped.fill(0);
+  video.colorTiles.fill(0);
+  video.colorTilesFlipped.fill(0);
+  MarkAll(video);
+}
+
+void MarkAllTilesStale(Console& console) {
+  MarkAll(console.video);
+}
+
+}  // namespace tarvo::video
