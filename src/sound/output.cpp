@@ -1,0 +1,210 @@
+// The output settings and the block ring. The mixer fills StagingBlocks[FillBlock]; each full
+// block goes to the host device the moment it is full, and the device is never waited for.
+#include "sound/output.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/console.h"
+#include "sound/sound.h"
+#include "sound/wav.h"
+
+namespace tarvo::sound {
+
+namespace {
+
+constexpr int kBlocks = 4;
+constexpr int kMinRate = 12000;
+constexpr int kMaxRate = 48000;
+// A block holds at least one stereo sample and at most ten seconds at the highest rate.
+constexpr std::int64_t kMinBlockLength = 2;
+constexpr std::int64_t kMaxBlockLength = 2 * kMaxRate * 10;
+
+void ReportSoundError(Console& console, std::string_view text) {
+  console.hooks.showError(text);
+}
+
+DeviceStyle Style(const OutputState& output) {
+  return output.device->Style();
+}
+
+// Queue-style: header QueueIndex points at the staging block just filled.
+void QueueBlock(OutputState& output) {
+  output.device->Queue(output.queueIndex, output.stagingBlocks[output.queueIndex]);
+  output.queueIndex = (output.queueIndex + 1) % kBlocks;
+}
+
+// Cursor-style: write two blocks ahead of the one playing, but never into the block just before
+// the one being filled; a lagging producer jumps forward. FillBlock becomes the block written.
+void WriteAhead(OutputState& output) {
+  const std::optional<std::uint32_t> cursor = output.device->PlayCursor();
+  if (!cursor) return;  // the block is dropped
+  const auto bytes = static_cast<std::uint32_t>(output.blockBytes);
+  int target = static_cast<int>((*cursor / bytes + 2) % kBlocks);
+  if (target == (output.fillBlock + 3) % kBlocks) target = output.fillBlock;
+  output.device->Write(static_cast<std::uint32_t>(target) * bytes,
+                       output.stagingBlocks[output.fillBlock]);
+  output.fillBlock = target;
+}
+
+// Reopens the output around a setting change, so the device and the blocks follow it.
+template <typename Change>
+void ChangeSetting(Console& console, Change change) {
+  if (console.output.open) {
+    CloseOutput(console);
+    change(console.output);
+    OpenOutput(console);
+  } else {
+    change(console.output);
+  }
+}
+
+}  // namespace
+
+void SetOutputDevice(Console& console, int device) {
+  if (device == console.output.outputDevice) return;
+  ChangeSetting(console, [device](OutputState& output) { output.outputDevice = device; });
+}
+
+int OutputDevice(const Console& console) {
+  return console.output.outputDevice;
+}
+
+void SetSampleRate(Console& console, int rate) {
+  rate = std::clamp(rate / kMinRate * kMinRate, kMinRate, kMaxRate);
+  if (rate == console.output.sampleRate) return;
+  const int ms = BufferMs(console);
+  ChangeSetting(console, [rate](OutputState& output) { output.sampleRate = rate; });
+  SetBufferMs(console, ms);
+}
+
+int SampleRate(const Console& console) {
+  return console.output.sampleRate;
+}
+
+void SetBufferMs(Console& console, int ms) {
+  const std::int64_t n =
+      std::clamp(static_cast<std::int64_t>(ms) * console.output.sampleRate * 2 / 1000,
+                 kMinBlockLength, kMaxBlockLength);
+  const auto length = static_cast<std::int32_t>(n);
+  if (length == console.output.blockLength) return;
+  ChangeSetting(console, [length](OutputState& output) {
+    output.blockLength = length;
+    output.blockBytes = length * 2;
+  });
+}
+
+int BufferMs(const Console& console) {
+  return console.output.blockLength * 1000 / console.output.sampleRate / 2;
+}
+
+int BlockLength(const Console& console) {
+  return console.output.blockLength;
+}
+int BlockBytes(const Console& console) {
+  return console.output.blockBytes;
+}
+
+void SetMainVolume(Console& console, int volume) {
+  if (volume != console.output.mainVolume) console.output.mainVolume = std::clamp(volume, 0, 15);
+}
+
+int MainVolume(const Console& console) {
+  return console.output.mainVolume;
+}
+
+void OpenOutput(Console& console) {
+  OutputState& output = console.output;
+  if (output.open) CloseOutput(console);
+  for (auto& block : output.stagingBlocks) block.assign(output.blockLength, 0);
+  output.fillBlock = 0;
+  output.fillPos = 0;
+  output.queueIndex = 0;
+  output.open = true;
+  if (!output.makeDevice) return;
+  output.device = output.makeDevice(output.outputDevice);
+  if (!output.device) return;
+  const std::string error = output.device->Open(output.sampleRate, output.blockBytes);
+  if (!error.empty()) {
+    // The program runs on without sound.
+    output.device.reset();
+    ReportSoundError(console, error);
+  }
+}
+
+void CloseOutput(Console& console) {
+  OutputState& output = console.output;
+  StopPlayback(console);
+  if (output.device) {
+    output.device->Close();
+    output.device.reset();
+  }
+  for (auto& block : output.stagingBlocks) {
+    block.clear();
+    block.shrink_to_fit();
+  }
+  output.open = false;
+}
+
+void StartPlayback(Console& console) {
+  OutputState& output = console.output;
+  if (output.playing) return;
+  output.playing = true;
+  output.queueIndex = 0;
+  output.fillBlock = 2;
+  output.fillPos = 0;
+  for (auto& block : output.stagingBlocks) std::fill(block.begin(), block.end(), 0);
+  for (int n = 0; n <= kSweepSwitch; ++n) SourceEnable(console, n);
+  if (!output.device) return;
+  if (Style(output) == DeviceStyle::kCursor) {
+    output.device->Clear();
+    if (!output.device->SetPlayPosition(0)) {
+      ReportSoundError(console, "Sound play position set error");
+    }
+    if (!output.device->PlayLooping()) ReportSoundError(console, "Sound play error");
+  } else {
+    // Two silent blocks ahead of the first real one.
+    QueueBlock(output);
+    QueueBlock(output);
+  }
+}
+
+void StopPlayback(Console& console) {
+  OutputState& output = console.output;
+  if (!output.playing) return;
+  output.playing = false;
+  for (int n = 0; n <= kSweepSwitch; ++n) SourceDisable(console, n);
+  if (!output.device) return;
+  if (Style(output) == DeviceStyle::kCursor) {
+    if (!output.device->Stop()) ReportSoundError(console, "Sound stop error");
+  } else {
+    output.device->Reset();
+  }
+}
+
+void SoundShutdown(Console& console) {
+  CloseOutput(console);
+  StopRecording(console);
+}
+
+void OutputSample(Console& console, std::int16_t left, std::int16_t right) {
+  OutputState& output = console.output;
+  if (!output.open) return;
+  auto& block = output.stagingBlocks[output.fillBlock];
+  block[output.fillPos] = left;
+  block[output.fillPos + 1] = right;
+  output.fillPos += 2;
+  if (output.fillPos < output.blockLength) return;
+  console.hooks.audioBlock(block);
+  if (output.device) {
+    if (Style(output) == DeviceStyle::kCursor) {
+      WriteAhead(output);
+    } else {
+      QueueBlock(output);
+    }
+  }
+  output.fillPos = 0;
+  output.fillBlock = (output.fillBlock + 1) % kBlocks;
+}
+
+}  // namespace tarvo::sound

@@ -1,0 +1,36 @@
+#pragma once
+// The output settings and the ring of four staging blocks that carries the mixer's samples to the
+// host's audio device (sound/audio_device.h). With no device the blocks are filled and dropped;
+// every full block also goes to the console's audioBlock hook.
+#include <cstdint>
+
+namespace tarvo {
+struct Console;
+}
+
+namespace tarvo::sound {
+
+// Settings. Each setter that changes a value while the output is open closes and reopens it.
+void SetOutputDevice(Console& console, int device);  // 0 queue-style, 1 cursor-style
+int OutputDevice(const Console& console);
+// Rounds down to a multiple of 12000 within 12000..48000 (36000 is accepted); keeps the block
+// duration.
+void SetSampleRate(Console& console, int rate);
+void SetBufferMs(Console& console, int ms);
+int BufferMs(const Console& console);
+int BlockLength(const Console& console);
+int BlockBytes(const Console& console);
+void SetMainVolume(Console& console, int volume);  // clamped to 0..15
+int MainVolume(const Console& console);
+
+// Device life.
+void OpenOutput(Console& console);   // allocates the staging blocks, then opens the device
+void CloseOutput(Console& console);  // stops playback, closes the device, frees the blocks
+void StartPlayback(Console& console);
+void StopPlayback(Console& console);
+void SoundShutdown(Console& console);  // at exit: closes the output, stops a WAV recording
+
+// The mixer's hand-off: stores one output pair and submits the block when it is full.
+void OutputSample(Console& console, std::int16_t left, std::int16_t right);
+
+}  // namespace tarvo::sound

@@ -1,0 +1,40 @@
+#pragma once
+// WAV recording of the mixed sound, before the main volume: 16-bit stereo PCM at the output rate
+// in force when the recording starts. Numbered files "<folder><stem>[000].wav" .. "[099]".
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tarvo {
+struct Console;
+}
+
+namespace tarvo::sound {
+
+enum class RecordStart {
+  kStarted,           // recording into the file
+  kAlreadyRecording,  // nothing changed
+  kNoFreeNumber,      // numbers 000-099 are used up for this run; nothing started
+  kFileNotCreated,    // recording runs without a file (reported through showError)
+};
+
+struct RecordResult {
+  RecordStart status;
+  std::string path;  // the file chosen (also when it could not be created)
+};
+
+// The "Rec Start" command: the next free number from RecordCounter, in `folder` (the WAV folder,
+// which must end without a separator) for `stem` (CartridgeStem, with its leading separator).
+RecordResult StartRecording(Console& console, std::string_view folder, std::string_view stem);
+// Starts recording into exactly `path`, replacing a file that is there.
+RecordResult StartRecordingTo(Console& console, const std::filesystem::path& path);
+// Finalises the header lengths and closes the file.
+void StopRecording(Console& console);
+bool IsRecording(const Console& console);
+int RecordCounter(const Console& console);
+
+// The mixer's tap: one frame, left then right, appended while a file is open.
+void RecordSample(Console& console, std::int16_t left, std::int16_t right);
+
+}  // namespace tarvo::sound
