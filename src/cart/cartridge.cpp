@@ -11,6 +11,7 @@
 #include "core/io_ports.h"
 #include "core/log.h"
 #include "core/machine.h"
+#include "sound/wav.h"
 #include "video/renderer.h"
 
 namespace tarvo::cart {
@@ -101,6 +102,7 @@ void UnloadCartridge(Console& console) {
   memory.loaded = false;
   video::TileCacheFree(console);
   console.machine.latchedSprites = {};
+  sound::StopRecording(console);
 }
 
 }  // namespace tarvo::cart
