@@ -1,0 +1,187 @@
+#include "cart/save_state.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "core/console.h"
+#include "core/log.h"
+#include "cpu/cpu.h"
+#include "sound/sound_state_block.h"
+#include "video/renderer.h"
+
+namespace tarvo::cart {
+
+namespace {
+
+// The CPU values in file order: IP, AX, BX, CX, DX, CS, DS, ES, SS, SI, DI, BP, SP, the flag
+// word, then the four reserved values.
+constexpr std::array<int, 18> kCpuRegisterOrder = {1, 2, 5, 3, 4,  12, 14, 11, 13,
+                                                   8, 9, 7, 6, 10, 15, 16, 17, 18};
+constexpr int kLastWordRegister = 14;  // indices 1..14 hold 16-bit values
+constexpr int kLastLine = 158;
+
+class StateWriter {
+ public:
+  explicit StateWriter(std::size_t capacity) { bytes_.reserve(capacity); }
+  void Put(std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  }
+  void Put(std::span<const std::uint8_t> block) {
+    bytes_.insert(bytes_.end(), block.begin(), block.end());
+  }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Reads fields from the file's bytes. Past the end of a truncated file a field keeps its current
+// value; a field cut in the middle takes the bytes that are there, as reading the file straight
+// into it would.
+class StateReader {
+ public:
+  explicit StateReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  bool Available() const { return at_ < bytes_.size(); }
+  // Little-endian value of `width` bytes over `value`; false when no byte was left.
+  bool Get(std::uint32_t& value, int width) {
+    if (!Available()) return false;
+    for (int i = 0; i < width && at_ < bytes_.size(); ++i) {
+      value = (value & ~(0xFFu << (8 * i))) | std::uint32_t{bytes_[at_++]} << (8 * i);
+    }
+    return true;
+  }
+  template <typename T>
+  void GetField(T& field, int width) {
+    auto value = static_cast<std::uint32_t>(field);
+    if (Get(value, width)) field = static_cast<T>(value);
+  }
+  void GetBlock(std::span<std::uint8_t> block) {
+    const std::size_t count = std::min(block.size(), bytes_.size() - at_);
+    std::copy_n(bytes_.begin() + static_cast<long>(at_), count, block.begin());
+    at_ += count;
+  }
+  std::span<const std::uint8_t> Rest(std::size_t most) const {
+    return bytes_.subspan(at_, std::min(most, bytes_.size() - at_));
+  }
+  void Skip(std::size_t count) { at_ += std::min(count, bytes_.size() - at_); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+std::size_t StateBytes(const Console& console) {
+  return kStateFixedBytes + console.memory.cartSram.size() + console.memory.cartEeprom.size();
+}
+
+std::vector<std::uint8_t> StoreState(const Console& console) {
+  StateWriter out(StateBytes(console));
+  out.Put(console.cart.footer.checksum, 2);
+  for (int index : kCpuRegisterOrder) out.Put(cpu::GetCpuRegister(console, index), 4);
+  out.Put(console.memory.internalRam);
+  out.Put(console.memory.cartSram);
+  out.Put(console.ports);
+  const video::VideoState& video = console.video;
+  for (std::uint8_t level : video.shadeTable) out.Put(level, 1);
+  for (const auto& palette : video.monoPalette) {
+    for (std::uint8_t entry : palette) out.Put(entry, 2);
+  }
+  for (std::uint32_t pixel : video.colorPalette) out.Put(pixel, 4);
+  out.Put(video.renderMode, 1);
+  out.Put(static_cast<std::uint32_t>(console.machine.lineCounter), 1);
+  out.Put(console.memory.cartEeprom);
+  std::array<std::uint8_t, sound::kSoundStateBlockBytes> block{};
+  sound::StoreSoundStateBlock(console.sound, block);
+  out.Put(block);
+  return out.bytes();
+}
+
+void RestoreState(Console& console, StateReader& in) {
+  for (int index : kCpuRegisterOrder) {
+    std::uint32_t value = cpu::GetCpuRegister(console, index);
+    if (!in.Get(value, 4)) break;
+    if (index <= kLastWordRegister) value &= 0xFFFF;
+    cpu::SetCpuRegister(console, index, value);
+  }
+  in.GetBlock(console.memory.internalRam);
+  in.GetBlock(console.memory.cartSram);
+  in.GetBlock(console.ports);
+  video::VideoState& video = console.video;
+  for (std::uint8_t& level : video.shadeTable) {
+    in.GetField(level, 1);
+    level &= 0x0F;
+  }
+  for (auto& palette : video.monoPalette) {
+    for (std::uint8_t& entry : palette) {
+      std::uint32_t value = entry;
+      in.Get(value, 2);
+      entry = static_cast<std::uint8_t>(value & 7);
+    }
+  }
+  for (std::uint32_t& pixel : video.colorPalette) in.GetField(pixel, 4);
+  in.GetField(video.renderMode, 1);
+  video.renderMode &= 7;
+  std::uint32_t line = static_cast<std::uint32_t>(console.machine.lineCounter);
+  if (in.Get(line, 1)) {
+    console.machine.lineCounter = static_cast<int>(std::min<std::uint32_t>(line & 0xFF, kLastLine));
+  }
+  in.GetBlock(console.memory.cartEeprom);
+  if (in.Available()) {
+    sound::SoundState& sound = console.sound;
+    sound::LoadSoundStateBlock(sound, in.Rest(sound::kSoundStateBlockBytes));
+    in.Skip(sound::kSoundStateBlockBytes);
+    // The on and active flags are single bits of the channel ports.
+    sound.sweepOn = sound.sweepOn != 0;
+    for (auto& on : sound.sourceOn) on = on != 0;
+    for (auto& active : sound.sourceActive) active = active != 0;
+  }
+}
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written <= 0) return false;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SaveState(Console& console, const std::string& path) {
+  LogLine(console, "saving %s\n", path.c_str());
+  // Written from the start without truncating: a longer old file keeps its tail.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, StoreState(console));
+  const bool closed = ::close(fd) == 0;
+  return written && closed;
+}
+
+bool LoadState(Console& console, const std::string& path) {
+  LogLine(console, "loading %s\n", path.c_str());
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  // Nothing beyond the state's own length is ever read, whatever the file's size.
+  std::vector<std::uint8_t> bytes(StateBytes(console));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+
+  StateReader in(bytes);
+  std::uint32_t checksum = 0;
+  if (bytes.size() < 2 || !in.Get(checksum, 2) || checksum != console.cart.footer.checksum) {
+    return false;
+  }
+  RestoreState(console, in);
+  video::MarkAllTilesStale(console);
+  return true;
+}
+
+}  // namespace tarvo::cart
