@@ -220,14 +220,17 @@ TEST(SoundDma, RunsAtTwelveOrTwentyFourThousandBytesPerSecondAtEveryRate) {
     int rate;
     bool doubleRate;
     std::vector<int> bytes;  // the voice byte of each sample of the first two lines
+    int moved;               // bytes transferred in 100 lines
   };
   const Case cases[] = {
-      {12000, false, {1, 2}},
-      {12000, true, {1, 3}},
-      {24000, false, {1, 2, 2, 3}},
-      {24000, true, {1, 2, 3, 4}},
-      {48000, false, {1, 2, 2, 2, 2, 3, 3, 3}},
-      {48000, true, {1, 2, 2, 3, 3, 4, 4, 5}},
+      {12000, false, {1, 2}, 100},
+      {12000, true, {1, 3}, 200},
+      {24000, false, {1, 2, 2, 3}, 100},
+      {24000, true, {1, 2, 3, 4}, 200},
+      {48000, false, {1, 2, 2, 2, 2, 3, 3, 3}, 100},
+      {48000, true, {1, 2, 2, 3, 3, 4, 4, 5}, 200},
+      // 36,000 Hz makes four samples a line with a divisor of 3: samples 0 and 3 move.
+      {36000, false, {1, 2, 2, 2, 3, 4, 4, 4}, 200},
   };
   for (const Case& c : cases) {
     SoundRig rig(c.rate);
@@ -238,9 +241,8 @@ TEST(SoundDma, RunsAtTwelveOrTwentyFourThousandBytesPerSecondAtEveryRate) {
     }
     EXPECT_EQ(bytes, c.bytes) << c.rate << (c.doubleRate ? " step 2" : " step 1");
     rig.Lines(100 - 2);
-    const int moved = c.doubleRate ? 200 : 100;  // bytes in 100 lines
-    EXPECT_EQ(DmaSource(rig), 0x200 + moved) << c.rate;
-    EXPECT_EQ(DmaLength(rig), 300 - moved) << c.rate;
+    EXPECT_EQ(DmaSource(rig), 0x200 + c.moved) << c.rate;
+    EXPECT_EQ(DmaLength(rig), 300 - c.moved) << c.rate;
   }
 }
 

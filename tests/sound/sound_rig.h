@@ -3,6 +3,7 @@
 // step drives it, with every output pair captured.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
