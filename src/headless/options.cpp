@@ -1,0 +1,323 @@
+#include "headless/options.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "headless/clock.h"
+
+namespace tarvo::headless {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(usage: tarvo-headless [options] CARTRIDGE
+
+Runs a WonderSwan cartridge (.ws, .wsc or a .zip holding one) without a window: resets the
+console, emulates the frames asked for, drawing every one, and writes what was asked for.
+
+  --frames N             frames to emulate after the reset (default 600; 0 to 100000000)
+  --model colour|mono    the console model (default colour)
+  --scheme default|amber|green
+                         the mono colour scheme (default default)
+  --rate 12000|24000|48000
+                         the sound output rate in Hz (default 48000)
+  --press F1-F2:BUTTONS  hold BUTTONS from frame F1 to F2 inclusive (frames count from 1);
+                         BUTTONS is a comma list of XUP XDOWN XLEFT XRIGHT YUP YDOWN YLEFT
+                         YRIGHT START A B; may be repeated
+  --battery-dir DIR      read the cartridge's .sav and Tarvo.eep from DIR at load and write them
+                         there at the end; without it no battery file is read or written
+  --load-state PATH      load a save state right after the reset
+  --save-state PATH      save the state after the last frame
+  --screenshot PATH      write the last frame (upright for a vertical game) as .png or .bmp
+  --wav PATH             record the sound of the whole run to a WAV file
+  --hash                 print "frame-hash N H": frames run and the 64-bit FNV-1a of the final
+                         frame (224 x 144 pixels, 4 bytes each, little-endian)
+  --dump-ram START:LENGTH
+                         print internal RAM from START for LENGTH bytes (both hexadecimal),
+                         16 bytes a line as "AAAA: XX XX ..."; may be repeated
+  --dump-ports           print the 256 I/O ports in the same form
+  --regs                 print the CPU registers
+  --bench                print the emulation speed of the frames run
+  --clock YYYY-MM-DDTHH:MM:SS
+                         the cartridge clock reads this local time at the reset and advances
+                         with emulated time (default: the host's local time)
+  --log PATH             write the log to PATH
+  --help                 show this text
+
+Options take their value as the next word or after "=" (--frames=60); "--" ends the options.
+Standard output holds the lines of --hash, --dump-ram, --dump-ports, --regs and --bench, in
+that order. Exit status: 0 done, 2 bad usage, 3 the cartridge cannot be loaded, 4 the state
+cannot be loaded, 5 an output file cannot be written.
+)";
+
+struct ButtonName {
+  std::string_view name;
+  std::uint16_t bit;
+};
+
+constexpr std::array<ButtonName, 11> kButtonNames{{
+    {"XUP", kXUp},
+    {"XDOWN", kXDown},
+    {"XLEFT", kXLeft},
+    {"XRIGHT", kXRight},
+    {"YUP", kYUp},
+    {"YDOWN", kYDown},
+    {"YLEFT", kYLeft},
+    {"YRIGHT", kYRight},
+    {"START", kStart},
+    {"A", kA},
+    {"B", kB},
+}};
+
+std::optional<std::uint16_t> ParseButtons(std::string_view text) {
+  std::uint16_t buttons = 0;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    bool known = false;
+    for (const ButtonName& button : kButtonNames) {
+      if (button.name == name) {
+        buttons |= button.bit;
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    if (comma == std::string_view::npos) return buttons;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// F1-F2:BUTTONS
+std::optional<PressSpan> ParsePress(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  const std::size_t colon = text.find(':');
+  if (dash == std::string_view::npos || colon == std::string_view::npos || colon < dash) {
+    return std::nullopt;
+  }
+  const auto first = ParseDecimal(text.substr(0, dash));
+  const auto last = ParseDecimal(text.substr(dash + 1, colon - dash - 1));
+  const auto buttons = ParseButtons(text.substr(colon + 1));
+  if (!first || !last || !buttons || *first < 1 || *first > *last || *last > kMaxFrames) {
+    return std::nullopt;
+  }
+  return PressSpan{*first, *last, *buttons};
+}
+
+// START:LENGTH, both hexadecimal, within the 64 KB of internal RAM.
+std::optional<RamDump> ParseRamDump(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto start = ParseHex(text.substr(0, colon));
+  const auto length = ParseHex(text.substr(colon + 1));
+  if (!start || !length || *length == 0 || *start > 0xFFFF || *length > 0x10000 - *start) {
+    return std::nullopt;
+  }
+  return RamDump{static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*length)};
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
+  }
+  return true;
+}
+
+enum class Kind { kFlag, kValue };
+
+struct OptionName {
+  std::string_view name;
+  Kind kind;
+  bool repeats;
+};
+
+constexpr std::array<OptionName, 18> kOptionNames{{
+    {"--frames", Kind::kValue, false},
+    {"--model", Kind::kValue, false},
+    {"--scheme", Kind::kValue, false},
+    {"--rate", Kind::kValue, false},
+    {"--press", Kind::kValue, true},
+    {"--battery-dir", Kind::kValue, false},
+    {"--load-state", Kind::kValue, false},
+    {"--save-state", Kind::kValue, false},
+    {"--screenshot", Kind::kValue, false},
+    {"--wav", Kind::kValue, false},
+    {"--hash", Kind::kFlag, false},
+    {"--dump-ram", Kind::kValue, true},
+    {"--dump-ports", Kind::kFlag, false},
+    {"--regs", Kind::kFlag, false},
+    {"--bench", Kind::kFlag, false},
+    {"--clock", Kind::kValue, false},
+    {"--log", Kind::kValue, false},
+    {"--help", Kind::kFlag, false},
+}};
+
+ParseResult Error(std::string text) {
+  ParseResult result;
+  result.status = ParseResult::Status::kError;
+  result.error = std::move(text);
+  return result;
+}
+
+// Applies one option with its value; an empty text on success, else the complaint.
+std::string Apply(Options& options, std::string_view name, std::string_view value) {
+  const std::string bad =
+      std::string("bad value for ") + std::string(name) + ": '" + std::string(value) + "'";
+  if (name == "--frames") {
+    const auto frames = ParseDecimal(value);
+    if (!frames || *frames > kMaxFrames) return bad;
+    options.frames = *frames;
+  } else if (name == "--model") {
+    if (value != "colour" && value != "mono") return bad;
+    options.colour = value == "colour";
+  } else if (name == "--scheme") {
+    if (value == "default") {
+      options.scheme = 0;
+    } else if (value == "amber") {
+      options.scheme = 1;
+    } else if (value == "green") {
+      options.scheme = 2;
+    } else {
+      return bad;
+    }
+  } else if (name == "--rate") {
+    if (value == "12000") {
+      options.rate = 12000;
+    } else if (value == "24000") {
+      options.rate = 24000;
+    } else if (value == "48000") {
+      options.rate = 48000;
+    } else {
+      return bad;
+    }
+  } else if (name == "--press") {
+    const auto span = ParsePress(value);
+    if (!span) return bad;
+    options.presses.push_back(*span);
+  } else if (name == "--dump-ram") {
+    const auto dump = ParseRamDump(value);
+    if (!dump) return bad;
+    options.ramDumps.push_back(*dump);
+  } else if (name == "--clock") {
+    const auto base = ParseClockTime(value);
+    if (!base) return bad;
+    options.clockBase = *base;
+  } else if (value.empty()) {
+    return bad;  // every remaining option names a path or folder
+  } else if (name == "--battery-dir") {
+    options.batteryDir = value;
+  } else if (name == "--load-state") {
+    options.loadState = value;
+  } else if (name == "--save-state") {
+    options.saveState = value;
+  } else if (name == "--screenshot") {
+    if (EndsWithNoCase(value, ".png")) {
+      options.screenshotFormat = ShotFormat::kPng;
+    } else if (EndsWithNoCase(value, ".bmp")) {
+      options.screenshotFormat = ShotFormat::kBmp;
+    } else {
+      return "--screenshot needs a path ending in .png or .bmp: '" + std::string(value) + "'";
+    }
+    options.screenshot = value;
+  } else if (name == "--wav") {
+    options.wav = value;
+  } else if (name == "--log") {
+    options.log = value;
+  }
+  return {};
+}
+
+void ApplyFlag(Options& options, std::string_view name) {
+  if (name == "--hash") options.hash = true;
+  if (name == "--dump-ports") options.dumpPorts = true;
+  if (name == "--regs") options.regs = true;
+  if (name == "--bench") options.bench = true;
+}
+
+}  // namespace
+
+std::string_view UsageText() {
+  return kUsage;
+}
+
+std::optional<std::uint64_t> ParseDecimal(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> ParseHex(std::string_view text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+  }
+  if (text.empty() || !std::isxdigit(static_cast<unsigned char>(text.front()))) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+ParseResult ParseOptions(std::span<const std::string_view> args) {
+  ParseResult result;
+  Options& options = result.options;
+  std::array<bool, kOptionNames.size()> seen{};
+  bool haveCartridge = false;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view word = args[i];
+    if (optionsEnded || word.size() < 2 || word.substr(0, 2) != "--") {
+      if (word.size() > 1 && word[0] == '-' && !optionsEnded) {
+        return Error("unknown option '" + std::string(word) + "'");
+      }
+      if (haveCartridge) return Error("more than one cartridge given");
+      if (word.empty()) return Error("empty cartridge path");
+      options.cartridge = word;
+      haveCartridge = true;
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    std::size_t index = 0;
+    while (index < kOptionNames.size() && kOptionNames[index].name != name) ++index;
+    if (index == kOptionNames.size()) return Error("unknown option '" + std::string(name) + "'");
+    const OptionName& option = kOptionNames[index];
+    if (seen[index] && !option.repeats) return Error(std::string(name) + " given twice");
+    seen[index] = true;
+
+    if (option.kind == Kind::kFlag) {
+      if (equals != std::string_view::npos) return Error(std::string(name) + " takes no value");
+      if (name == "--help") {
+        result.status = ParseResult::Status::kHelp;
+        return result;
+      }
+      ApplyFlag(options, name);
+      continue;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      value = word.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return Error(std::string(name) + " needs a value");
+    }
+    std::string complaint = Apply(options, name, value);
+    if (!complaint.empty()) return Error(std::move(complaint));
+  }
+  if (!haveCartridge) return Error("no cartridge given");
+  result.status = ParseResult::Status::kRun;
+  return result;
+}
+
+}  // namespace tarvo::headless

@@ -1,0 +1,85 @@
+#pragma once
+// The command line of tarvo-headless: what to run, what to feed it and what to report.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo::headless {
+
+// Button bits of a --press span, in the order the option names them.
+enum Button : std::uint16_t {
+  kXUp = 1 << 0,
+  kXDown = 1 << 1,
+  kXLeft = 1 << 2,
+  kXRight = 1 << 3,
+  kYUp = 1 << 4,
+  kYDown = 1 << 5,
+  kYLeft = 1 << 6,
+  kYRight = 1 << 7,
+  kStart = 1 << 8,
+  kA = 1 << 9,
+  kB = 1 << 10,
+};
+
+// Buttons held from frame `first` to frame `last` inclusive; frames count from 1.
+struct PressSpan {
+  std::uint64_t first = 1;
+  std::uint64_t last = 1;
+  std::uint16_t buttons = 0;
+};
+
+struct RamDump {
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+};
+
+enum class ShotFormat { kPng, kBmp };
+
+constexpr std::uint64_t kMaxFrames = 100'000'000;
+
+struct Options {
+  std::string cartridge;
+  std::uint64_t frames = 600;
+  bool colour = true;  // --model colour|mono
+  int scheme = 0;      // --scheme default|amber|green
+  int rate = 48000;    // --rate
+  std::vector<PressSpan> presses;
+  std::string batteryDir;  // empty: no battery file is read or written
+  std::string loadState;
+  std::string saveState;
+  std::string screenshot;
+  ShotFormat screenshotFormat = ShotFormat::kPng;
+  std::string wav;
+  bool hash = false;
+  std::vector<RamDump> ramDumps;
+  bool dumpPorts = false;
+  bool regs = false;
+  bool bench = false;
+  // --clock: the local time given, as seconds counted like UTC seconds since 1970.
+  std::optional<std::int64_t> clockBase;
+  std::string log;
+};
+
+struct ParseResult {
+  enum class Status { kRun, kHelp, kError };
+  Status status = Status::kError;
+  Options options;
+  std::string error;  // for kError: what was wrong, one line
+};
+
+// `args` are the words after the program name. Options may be written "--name value" or
+// "--name=value"; "--" ends the options. Every option but --press and --dump-ram may appear once.
+ParseResult ParseOptions(std::span<const std::string_view> args);
+
+// The --help text (also shown on standard error after a usage error).
+std::string_view UsageText();
+
+// Strict number forms shared with the tests: decimal digits only / hexadecimal digits with an
+// optional 0x, no sign, no blanks, no trailing characters, no overflow.
+std::optional<std::uint64_t> ParseDecimal(std::string_view text);
+std::optional<std::uint64_t> ParseHex(std::string_view text);
+
+}  // namespace tarvo::headless

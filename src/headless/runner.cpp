@@ -1,0 +1,208 @@
+#include "headless/runner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cart/battery.h"
+#include "cart/cartridge.h"
+#include "cart/save_state.h"
+#include "core/console.h"
+#include "core/machine.h"
+#include "headless/clock.h"
+#include "headless/report.h"
+#include "sound/output.h"
+#include "sound/sound.h"
+#include "sound/wav.h"
+#include "video/palette.h"
+#include "video/screenshot.h"
+
+namespace tarvo::headless {
+
+namespace {
+
+// What the host hooks share with the frame loop. Lives as long as the console.
+struct RunState {
+  ButtonState held;         // the buttons of the frame being emulated
+  std::uint64_t lines = 0;  // lines begun since the reset
+  std::FILE* log = nullptr;
+  std::string lastError;  // the last text the machine asked to show
+};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The footer's orientation flag: bit 0 of the byte four bytes before the end of the image.
+std::uint8_t CartridgeVertical(const Console& console) {
+  const auto& rom = console.memory.romImage;
+  return rom.size() >= 4 ? rom[rom.size() - 4] & 1 : 0;
+}
+
+void InstallHooks(Console& console, const Options& options, RunState& state) {
+  HostHooks& hooks = console.hooks;
+  hooks.pollInput = [&state](ButtonState& buttons) {
+    ++state.lines;
+    buttons = state.held;
+    return AnyButtonHeld(buttons);
+  };
+  hooks.log = [&state](std::string_view text) {
+    if (state.log) std::fwrite(text.data(), 1, text.size(), state.log);
+  };
+  hooks.showError = [&state](std::string_view text) { state.lastError.assign(text); };
+  if (options.clockBase) {
+    const std::int64_t base = *options.clockBase;
+    // The line being emulated has begun but not yet elapsed.
+    hooks.localTime = [&state, base] {
+      return ClockReading(base, state.lines > 0 ? state.lines - 1 : 0);
+    };
+  } else {
+    hooks.localTime = [] { return HostLocalTime(); };
+  }
+}
+
+// "what: path", with the machine's own text after it when it said something else.
+void Complain(std::ostream& err, RunState& state, std::string_view what, std::string_view path) {
+  err << what << ": " << path;
+  if (!state.lastError.empty() && state.lastError != what) err << " (" << state.lastError << ")";
+  err << '\n';
+  state.lastError.clear();
+}
+
+}  // namespace
+
+ButtonState ButtonsFor(std::span<const PressSpan> presses, std::uint64_t frame) {
+  std::uint16_t bits = 0;
+  for (const PressSpan& span : presses) {
+    if (frame >= span.first && frame <= span.last) bits |= span.buttons;
+  }
+  auto held = [bits](std::uint16_t bit) -> std::uint8_t { return (bits & bit) != 0 ? 1 : 0; };
+  ButtonState buttons;
+  buttons.xUp = held(kXUp);
+  buttons.xDown = held(kXDown);
+  buttons.xLeft = held(kXLeft);
+  buttons.xRight = held(kXRight);
+  buttons.yUp = held(kYUp);
+  buttons.yDown = held(kYDown);
+  buttons.yLeft = held(kYLeft);
+  buttons.yRight = held(kYRight);
+  buttons.start = held(kStart);
+  buttons.a = held(kA);
+  buttons.b = held(kB);
+  return buttons;
+}
+
+void UpdateOrientation(Console& console) {
+  const std::uint8_t control = console.ports[0x15];
+  std::uint8_t& orientation = console.machine.orientation;
+  if ((control & 0x06) != 0) {
+    orientation |= (control >> 1) & 1;
+  } else {
+    orientation |= CartridgeVertical(console);
+  }
+}
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  RunState state;
+  state.lastError.reserve(256);
+  std::unique_ptr<std::FILE, FileCloser> logFile;
+  if (!options.log.empty()) {
+    logFile.reset(std::fopen(options.log.c_str(), "w"));
+    if (!logFile) {
+      err << "Log cannot be written: " << options.log << '\n';
+      return kExitOutput;
+    }
+    state.log = logFile.get();
+  }
+
+  const std::unique_ptr<Console> owner = MakeConsole();
+  Console& console = *owner;
+  InstallHooks(console, options, state);
+  if (!options.batteryDir.empty()) {
+    console.cart.folders.sramDir = options.batteryDir;
+    console.cart.folders.programFolder = options.batteryDir;
+  }
+
+  sound::SoundInit(console);
+  sound::SetSampleRate(console, options.rate);
+  if (!cart::LoadCartridge(console, options.cartridge)) {
+    state.lastError.clear();
+    Complain(err, state, "Rom cannot be loaded", options.cartridge);
+    return kExitCartridge;
+  }
+  core::MachineReset(console);
+  video::SetMachineModel(console, options.colour);
+  video::SetColourScheme(console, options.scheme);
+
+  if (!options.loadState.empty() && !cart::LoadState(console, options.loadState)) {
+    Complain(err, state, "State could not be loaded", options.loadState);
+    return kExitState;
+  }
+
+  int status = kExitOk;
+  if (!options.wav.empty()) {
+    const sound::RecordResult record = sound::StartRecordingTo(console, options.wav);
+    if (record.status != sound::RecordStart::kStarted) {
+      Complain(err, state, "WAV cannot be written", options.wav);
+      sound::StopRecording(console);
+      status = kExitOutput;
+    }
+  }
+
+  const auto started = std::chrono::steady_clock::now();
+  for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
+    state.held = ButtonsFor(options.presses, frame);
+    sound::StartPlayback(console);
+    while (!core::ScanlineStep(console, true)) {
+    }
+    UpdateOrientation(console);
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  sound::StopRecording(console);
+
+  if (!options.saveState.empty() && !cart::SaveState(console, options.saveState)) {
+    Complain(err, state, "State could not be saved", options.saveState);
+    status = kExitOutput;
+  }
+  if (!options.screenshot.empty()) {
+    const bool vertical = (console.machine.orientation & 1) != 0;
+    const bool written = options.screenshotFormat == ShotFormat::kPng
+                             ? video::WritePng(options.screenshot, console.video.frame, vertical)
+                             : video::WriteBmp(options.screenshot, console.video.frame, vertical);
+    if (!written) {
+      Complain(err, state, "Screenshot cannot be written", options.screenshot);
+      status = kExitOutput;
+    }
+  }
+  if (!options.batteryDir.empty() && !cart::SaveBatteryFiles(console, console.cart.path)) {
+    Complain(err, state, "Battery files cannot be written", options.batteryDir);
+    status = kExitOutput;
+  }
+
+  if (options.hash) out << HashLine(options.frames, FrameHash(console.video.frame));
+  for (const RamDump& dump : options.ramDumps) {
+    out << DumpLines(std::span(console.memory.internalRam).subspan(dump.start, dump.length),
+                     dump.start);
+  }
+  if (options.dumpPorts) out << DumpLines(console.ports, 0);
+  if (options.regs) out << RegsLine(console);
+  if (options.bench) out << BenchLine(options.frames, elapsed.count());
+  if (!state.lastError.empty()) err << state.lastError << '\n';
+  out.flush();
+  return status;
+}
+
+int RunCommandLine(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  const ParseResult parsed = ParseOptions(args);
+  switch (parsed.status) {
+    case ParseResult::Status::kHelp: out << UsageText(); return kExitOk;
+    case ParseResult::Status::kError:
+      err << "tarvo-headless: " << parsed.error << "\n\n" << UsageText();
+      return kExitUsage;
+    case ParseResult::Status::kRun: break;
+  }
+  return Run(parsed.options, out, err);
+}
+
+}  // namespace tarvo::headless
