@@ -1,6 +1,8 @@
 // Throughput of the machine core's hot paths: the memory bus, the port space, one frame.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "core/io_ports.h"
 #include "core/machine.h"
 #include "core/memory.h"
@@ -69,14 +71,19 @@ void BM_PortRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::size(kPorts));
 }
 
+// One 159-line frame. Arguments: draw the visible lines; keep the CPU busy (INC AX; JMP back, no
+// idle-loop shortcut) rather than spinning on JMP $.
 void BM_ScanlineFrame(benchmark::State& state) {
-  auto console = BenchConsole();
   const bool draw = state.range(0) != 0;
+  const bool busy = state.range(1) != 0;
+  auto console =
+      busy ? test::MakeConsoleWithCode({0x40, 0xEB, 0xFD}, {.size = 0x100000, .saveType = 0x02})
+           : BenchConsole();
   for (auto _ : state) {
     for (int line = 0; line < core::kLinesPerFrame; ++line) core::ScanlineStep(*console, draw);
   }
   state.SetItemsProcessed(state.iterations() * core::kLinesPerFrame);
-  state.SetLabel(draw ? "drawn" : "skipped");
+  state.SetLabel(std::string(draw ? "drawn" : "skipped") + (busy ? ", busy CPU" : ", idle CPU"));
 }
 
 BENCHMARK(BM_MemoryReadRam);
@@ -86,7 +93,7 @@ BENCHMARK(BM_MemoryReadRomTop);
 BENCHMARK(BM_MemoryWriteRam);
 BENCHMARK(BM_MemoryWriteSram);
 BENCHMARK(BM_PortRead);
-BENCHMARK(BM_ScanlineFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanlineFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 }  // namespace
 }  // namespace tarvo
