@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<unsigned char> image((std::istreambuf_iterator<char>(in)), {});
-  if (!in.eof() || image.size() < 65536) {
+  if (!in || image.size() < 65536) {
     std::fprintf(stderr, "tarvo-fix-checksum: %s is not a cartridge image of 64 KB or more\n",
                  argv[1]);
     return 1;
