@@ -56,17 +56,37 @@ constexpr std::uint32_t Half(std::uint32_t p) {
 void Apply2xSai(const FrameBuffer& in, ScaleBuffer& out);
 void ApplyHq2x(const FrameBuffer& in, ScaleBuffer& out);
 
-// HQ2x's colour test: 1 when two pixels look different, 0 when they look alike.
+// HQ2x's colour test on a pixel's brightness and two colour differences, kept per pixel so that
+// a pixel met in several comparisons is taken apart once.
+struct HqKey {
+  std::int16_t y;  // R + G + B
+  std::int16_t u;  // R - B
+  std::int16_t v;  // 2G - R - B
+};
+
+constexpr HqKey MakeHqKey(std::uint32_t p) {
+  const int b = static_cast<int>(p & 0xFF);
+  const int g = static_cast<int>((p >> 8) & 0xFF);
+  const int r = static_cast<int>((p >> 16) & 0xFF);
+  return {static_cast<std::int16_t>(r + g + b), static_cast<std::int16_t>(r - b),
+          static_cast<std::int16_t>(2 * g - r - b)};
+}
+
+// 1 when two pixels look different: the channel differences dR, dG, dB give
+// |dR + dG + dB| > 192, |dR - dB| > 28 or |2 dG - dR - dB| > 48. Pixels alike in the top five
+// bits of every channel differ by at most 7 per channel and so are always alike. Without
+// branches: the outcome is unpredictable on a detailed picture.
+constexpr int HqKeyDiff(const HqKey& a, const HqKey& b) {
+  // d outside -limit..limit, as one unsigned comparison.
+  const auto beyond = [](int d, int limit) {
+    return static_cast<unsigned>(d + limit) > static_cast<unsigned>(2 * limit);
+  };
+  return static_cast<int>(beyond(a.y - b.y, 192) | beyond(a.u - b.u, 28) | beyond(a.v - b.v, 48));
+}
+
+// HqDiff on the low 24 bits of two pixels.
 constexpr int HqDiff(std::uint32_t a, std::uint32_t b) {
-  if ((a & 0xF8F8F8) == (b & 0xF8F8F8)) return 0;
-  const int dB = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
-  const int dG = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
-  const int dR = static_cast<int>((a >> 16) & 0xFF) - static_cast<int>((b >> 16) & 0xFF);
-  const auto magnitude = [](int v) { return v < 0 ? -v : v; };
-  return (magnitude(dR + dG + dB) > 192 || magnitude(dR - dB) > 28 ||
-          magnitude(2 * dG - dR - dB) > 48)
-             ? 1
-             : 0;
+  return HqKeyDiff(MakeHqKey(a), MakeHqKey(b));
 }
 
 // HqRules: how HQ2x makes the top-left output pixel of a source pixel.

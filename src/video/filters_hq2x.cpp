@@ -86,6 +86,18 @@ constexpr CornerRules MakeCornerRules() {
 
 constexpr CornerRules kCornerRules = MakeCornerRules();
 
+// A source row with its edge pixel repeated on both sides: pixel x at index x + 1.
+using PaddedRow = std::array<std::uint32_t, kW + 2>;
+using KeyRow = std::array<HqKey, kW + 2>;
+
+void LoadRow(const FrameBuffer& in, int y, PaddedRow& pixels, KeyRow& keys) {
+  const std::uint32_t* row = in.data() + static_cast<std::size_t>(y) * kW;
+  for (std::size_t x = 0; x < kW; ++x) pixels[x + 1] = row[x];
+  pixels[0] = row[0];
+  pixels[kW + 1] = row[kW - 1];
+  for (std::size_t x = 0; x < kW + 2; ++x) keys[x] = MakeHqKey(pixels[x]);
+}
+
 // Per channel (a x w5 + b x p + c x q) >> shift; bits 24-31 end as 0. The weights sum to at most
 // 16, so each channel's sum fits in 12 bits and red and blue share one multiply.
 inline std::uint32_t Mix(std::uint32_t w5, std::uint32_t p, std::uint32_t q, std::uint32_t a,
@@ -95,27 +107,69 @@ inline std::uint32_t Mix(std::uint32_t w5, std::uint32_t p, std::uint32_t q, std
   return ((rb >> shift) & 0xFF00FF) | ((g >> shift) & 0x00FF00);
 }
 
-// One output pixel seen as the top-left one: `corner` plays w1, `v` w2, `h` w4; `dvh` is
-// Diff(w4, w2), `dvFar` Diff(w2, w6) and `dhFar` Diff(w8, w4), all after the mirroring.
+// What a rule makes: w5 blended with two neighbours p and q at weights a, b, c over 2^shift, or
+// w5 itself. The neighbours are named as seen from the top-left output pixel.
+enum Pick : std::uint8_t { kNoPixel, kW1, kW2, kW4 };
+struct Blend {
+  Pick p, q;
+  std::uint8_t a, b, c, shift;
+  bool copy;
+};
+constexpr Blend kCopy{kNoPixel, kNoPixel, 0, 0, 0, 0, true};
+constexpr Blend I1(Pick p) {
+  return {p, kNoPixel, 3, 1, 0, 2, false};
+}
+constexpr Blend I2(Pick p, Pick q) {
+  return {p, q, 2, 1, 1, 2, false};
+}
+constexpr Blend I6(Pick p, Pick q) {
+  return {p, q, 5, 2, 1, 3, false};
+}
+constexpr Blend I7(Pick p, Pick q) {
+  return {p, q, 6, 1, 1, 3, false};
+}
+constexpr Blend I9(Pick p, Pick q) {
+  return {p, q, 2, 3, 3, 3, false};
+}
+constexpr Blend I10(Pick p, Pick q) {
+  return {p, q, 14, 1, 1, 4, false};
+}
+
+// The colour test a rule consults: none, Diff(w4, w2), Diff(w2, w6) or Diff(w8, w4).
+enum Test : std::uint8_t { kNoTest, kTest42, kTest26, kTest84 };
+struct RuleBlend {
+  Test test;
+  Blend ifDifferent;
+  Blend otherwise;
+};
+
+constexpr std::array<RuleBlend, 12> kRuleBlends = {{
+    /* A */ {kNoTest, I1(kW1), I1(kW1)},
+    /* B */ {kNoTest, I2(kW2, kW4), I2(kW2, kW4)},
+    /* D */ {kNoTest, I1(kW2), I1(kW2)},
+    /* E */ {kTest42, kCopy, I2(kW2, kW4)},
+    /* F */ {kTest42, I1(kW1), I7(kW2, kW4)},
+    /* G */ {kTest42, kCopy, I10(kW2, kW4)},
+    /* H */ {kTest42, kCopy, I9(kW2, kW4)},
+    /* J */ {kTest26, I1(kW4), I6(kW2, kW4)},
+    /* K */ {kTest84, I1(kW2), I6(kW4, kW2)},
+    /* L */ {kTest42, I1(kW1), I9(kW2, kW4)},
+    /* M */ {kTest42, I1(kW1), I2(kW2, kW4)},
+    /* N */ {kNoTest, I1(kW4), I1(kW4)},
+}};
+
+// One output pixel seen as the top-left one: `corner` plays w1, `v` w2, `h` w4; `d42` is
+// Diff(w4, w2), `d26` Diff(w2, w6) and `d84` Diff(w8, w4), all after the mirroring. Table-driven
+// rather than a switch: on a detailed picture the rule changes from pixel to pixel.
 inline std::uint32_t Corner(HqRule rule, std::uint32_t w5, std::uint32_t corner, std::uint32_t v,
-                            std::uint32_t h, bool dvh, bool dvFar, bool dhFar) {
-  const auto i1 = [w5](std::uint32_t p) { return Mix(w5, p, 0, 3, 1, 0, 2); };
-  const auto i2 = [w5, v, h] { return Mix(w5, v, h, 2, 1, 1, 2); };
-  switch (rule) {
-    case HqRule::A: return i1(corner);
-    case HqRule::B: return i2();
-    case HqRule::D: return i1(v);
-    case HqRule::E: return dvh ? w5 : i2();
-    case HqRule::F: return dvh ? i1(corner) : Mix(w5, v, h, 6, 1, 1, 3);
-    case HqRule::G: return dvh ? w5 : Mix(w5, v, h, 14, 1, 1, 4);
-    case HqRule::H: return dvh ? w5 : Mix(w5, v, h, 2, 3, 3, 3);
-    case HqRule::J: return dvFar ? i1(h) : Mix(w5, v, h, 5, 2, 1, 3);
-    case HqRule::K: return dhFar ? i1(v) : Mix(w5, h, v, 5, 2, 1, 3);
-    case HqRule::L: return dvh ? i1(corner) : Mix(w5, v, h, 2, 3, 3, 3);
-    case HqRule::M: return dvh ? i1(corner) : i2();
-    case HqRule::N: return i1(h);
-  }
-  return w5;
+                            std::uint32_t h, bool d42, bool d26, bool d84) {
+  const RuleBlend& r = kRuleBlends[static_cast<std::size_t>(rule)];
+  const std::array<bool, 4> tests = {false, d42, d26, d84};
+  const Blend& blend = tests[r.test] ? r.ifDifferent : r.otherwise;
+  const std::array<std::uint32_t, 4> picks = {0, corner, v, h};
+  const std::uint32_t mixed =
+      Mix(w5, picks[blend.p], picks[blend.q], blend.a, blend.b, blend.c, blend.shift);
+  return blend.copy ? w5 : mixed;
 }
 
 }  // namespace
@@ -125,29 +179,46 @@ HqRule HqRuleFor(std::uint8_t pattern) {
 }
 
 void ApplyHq2x(const FrameBuffer& in, ScaleBuffer& out) {
+  // Three source rows with their keys, each padded by its own edge pixel on both sides (pixel x
+  // at index x + 1); rows beyond the picture repeat its edge row.
+  std::array<PaddedRow, 3> pixels;
+  std::array<KeyRow, 3> keys;
+  std::size_t above = 0;  // slot of row y - 1
+  std::size_t row = 1;    // slot of row y
+  std::size_t below = 2;  // slot of row y + 1
+  LoadRow(in, 0, pixels[above], keys[above]);
+  LoadRow(in, 0, pixels[row], keys[row]);
   for (int y = 0; y < kH; ++y) {
-    // Rows and columns beyond the picture repeat its edge.
-    const std::uint32_t* above = in.data() + static_cast<std::size_t>(y > 0 ? y - 1 : 0) * kW;
-    const std::uint32_t* row = in.data() + static_cast<std::size_t>(y) * kW;
-    const std::uint32_t* below = in.data() + static_cast<std::size_t>(y + 1 < kH ? y + 1 : y) * kW;
+    if (y > 0) {
+      const std::size_t oldest = above;
+      above = row;
+      row = below;
+      below = oldest;
+    }
+    LoadRow(in, y + 1 < kH ? y + 1 : y, pixels[below], keys[below]);
+    const PaddedRow& pa = pixels[above];
+    const PaddedRow& pc = pixels[row];
+    const PaddedRow& pb = pixels[below];
+    const KeyRow& ka = keys[above];
+    const KeyRow& kc = keys[row];
+    const KeyRow& kb = keys[below];
     std::uint32_t* top = out.data() + static_cast<std::size_t>(2 * y) * kOutW;
     std::uint32_t* bottom = top + kOutW;
-    for (int x = 0; x < kW; ++x) {
-      const int left = x > 0 ? x - 1 : 0;
-      const int right = x + 1 < kW ? x + 1 : x;
-      const std::uint32_t w1 = above[left], w2 = above[x], w3 = above[right];
-      const std::uint32_t w4 = row[left], w5 = row[x], w6 = row[right];
-      const std::uint32_t w7 = below[left], w8 = below[x], w9 = below[right];
-
-      const unsigned pattern =
-          static_cast<unsigned>(HqDiff(w1, w5)) | static_cast<unsigned>(HqDiff(w2, w5)) << 1 |
-          static_cast<unsigned>(HqDiff(w3, w5)) << 2 | static_cast<unsigned>(HqDiff(w4, w5)) << 3 |
-          static_cast<unsigned>(HqDiff(w6, w5)) << 4 | static_cast<unsigned>(HqDiff(w7, w5)) << 5 |
-          static_cast<unsigned>(HqDiff(w8, w5)) << 6 | static_cast<unsigned>(HqDiff(w9, w5)) << 7;
-      const std::array<HqRule, 4>& rules = kCornerRules.rules[pattern];
-
-      std::uint32_t* outTop = top + 2 * x;
-      std::uint32_t* outBottom = bottom + 2 * x;
+    for (std::size_t i = 1; i <= kW; ++i) {
+      const HqKey& k5 = kc[i];
+      const unsigned pattern = static_cast<unsigned>(HqKeyDiff(ka[i - 1], k5)) |
+                               static_cast<unsigned>(HqKeyDiff(ka[i], k5)) << 1 |
+                               static_cast<unsigned>(HqKeyDiff(ka[i + 1], k5)) << 2 |
+                               static_cast<unsigned>(HqKeyDiff(kc[i - 1], k5)) << 3 |
+                               static_cast<unsigned>(HqKeyDiff(kc[i + 1], k5)) << 4 |
+                               static_cast<unsigned>(HqKeyDiff(kb[i - 1], k5)) << 5 |
+                               static_cast<unsigned>(HqKeyDiff(kb[i], k5)) << 6 |
+                               static_cast<unsigned>(HqKeyDiff(kb[i + 1], k5)) << 7;
+      const std::uint32_t w1 = pa[i - 1], w2 = pa[i], w3 = pa[i + 1];
+      const std::uint32_t w4 = pc[i - 1], w5 = pc[i], w6 = pc[i + 1];
+      const std::uint32_t w7 = pb[i - 1], w8 = pb[i], w9 = pb[i + 1];
+      std::uint32_t* outTop = top + 2 * (i - 1);
+      std::uint32_t* outBottom = bottom + 2 * (i - 1);
       if (pattern == 0) {
         // Every neighbour alike: rule B everywhere.
         outTop[0] = Mix(w5, w2, w4, 2, 1, 1, 2);
@@ -157,10 +228,11 @@ void ApplyHq2x(const FrameBuffer& in, ScaleBuffer& out) {
         continue;
       }
       // The colour tests between the edge neighbours that the rules consult (HqDiff is symmetric).
-      const bool d24 = HqDiff(w2, w4) != 0;
-      const bool d26 = HqDiff(w2, w6) != 0;
-      const bool d48 = HqDiff(w4, w8) != 0;
-      const bool d68 = HqDiff(w6, w8) != 0;
+      const bool d24 = HqKeyDiff(ka[i], kc[i - 1]) != 0;
+      const bool d26 = HqKeyDiff(ka[i], kc[i + 1]) != 0;
+      const bool d48 = HqKeyDiff(kc[i - 1], kb[i]) != 0;
+      const bool d68 = HqKeyDiff(kc[i + 1], kb[i]) != 0;
+      const std::array<HqRule, 4>& rules = kCornerRules.rules[pattern];
       outTop[0] = Corner(rules[0], w5, w1, w2, w4, d24, d26, d48);
       outTop[1] = Corner(rules[1], w5, w3, w2, w6, d26, d24, d68);
       outBottom[0] = Corner(rules[2], w5, w7, w8, w4, d48, d68, d24);
