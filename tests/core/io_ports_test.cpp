@@ -264,6 +264,16 @@ TEST(Serial, ReceiveQueueFeedsPortAndStatus) {
   EXPECT_EQ(console->ports[0xB6], 0x00);
 }
 
+TEST(PortWrite, DisplayPortsReachTheRenderer) {
+  auto console = test::MakeConsoleWithCode({0x90});
+  PortWrite(*console, 0x1C, 0x21);
+  EXPECT_EQ(console->video.shadeTable[0], 0x01);
+  EXPECT_EQ(console->video.shadeTable[1], 0x02);
+  PortWrite(*console, 0x60, 0xC0);
+  EXPECT_EQ(console->video.renderMode, 6);
+  EXPECT_EQ(console->ports[0x60], 0xC0);
+}
+
 TEST(PortWrite, SoundPortsReachTheSoundGenerator) {
   auto console = test::MakeConsoleWithCode({0x90});
   PortWrite(*console, 0x8F, 0x12);

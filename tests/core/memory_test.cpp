@@ -42,6 +42,15 @@ TEST(MemoryMap, InternalRamAndItsMirrorAboveOneMegabyte) {
   EXPECT_EQ(console->memory.internalRam[0x0010], 0x5A);
 }
 
+TEST(MemoryMap, RamWritesReachTheWaveTables) {
+  auto console = test::MakeConsoleWithCode({0x90});
+  PortWrite(*console, 0x8F, 0x10);      // wave tables at 0x400
+  MemoryWrite(*console, 0x0411, 0x5A);  // channel 1, samples 2 and 3
+  EXPECT_EQ(console->memory.internalRam[0x0411], 0x5A);
+  EXPECT_EQ(console->sound.waveSamples[1][2], 0x0A);
+  EXPECT_EQ(console->sound.waveSamples[1][3], 0x05);
+}
+
 struct RomCase {
   std::size_t size;
   std::uint8_t c0, c2, c3;
