@@ -33,6 +33,13 @@ std::uint32_t StepPhase(SoundState& sound, int slot, std::uint32_t k, std::uint3
   if (index == 0 && sound.lastPhaseIndex[slot] != 0) sound.phaseCounter[slot] = 0;
   sound.lastPhaseIndex[slot] = static_cast<std::int32_t>(index);
   ++sound.phaseCounter[slot];
+  // Only a tone that stays on index 0 counts this far (2^63 samples, millions of years); whole
+  // periods of the current tone are taken off, which leaves its indexes as they are.
+  constexpr std::uint64_t kFoldAt = std::uint64_t{1} << 63;
+  if (sound.phaseCounter[slot] >= kFoldAt) {
+    const std::uint64_t period = std::uint64_t{mask + 1} * d;
+    sound.phaseCounter[slot] -= kFoldAt / period * period;
+  }
   return index;
 }
 

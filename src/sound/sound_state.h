@@ -42,8 +42,8 @@ struct SoundState {
   // WaveSamples: channel c's 32 samples, one 4-bit value per byte.
   std::array<std::array<std::uint8_t, 32>, 4> waveSamples{};
 
-  // Not saved. The counters grow without bound for tones that never wrap to index 0, hence
-  // 64 bits; the index is computed exactly from the full count.
+  // Not saved. A tone that never wraps back to index 0 keeps counting, hence 64 bits: the index
+  // is computed exactly from the full count, which folds back by whole periods past 2^63.
   std::array<std::uint64_t, kPhaseSlots> phaseCounter{};
   std::array<std::int32_t, kPhaseSlots> lastPhaseIndex{};
   std::int32_t noiseLineCounter = 0;  // 0..65535, advanced once per line

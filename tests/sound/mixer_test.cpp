@@ -192,6 +192,18 @@ TEST(SoundMixer, HugePhaseCountersGiveExactIndexes) {
   }
 }
 
+TEST(SoundMixer, ACounterThatNeverResetsFoldsBackInsteadOfOverflowing) {
+  SoundRig rig(12000);
+  SquareWave(rig, 0, 15, 0);
+  SetFrequency(rig, 0, 2047);  // always index 0
+  Out(rig, 0x88, 0x11);
+  Out(rig, 0x90, 0x01);
+  rig.console->sound.phaseCounter[0] = (std::uint64_t{1} << 63) - 2;
+  for (const StereoPair& pair : rig.Samples(4)) EXPECT_EQ(pair, (StereoPair{210, 210}));
+  // 2^63 is a whole number of 32-sample periods: the count goes on from 0.
+  EXPECT_EQ(rig.console->sound.phaseCounter[0], 2u);
+}
+
 // A sound DMA of `length` bytes of 0x01, 0x02, 0x03... from internal RAM 0x0200.
 void StartDma(SoundRig& rig, int length, bool doubleRate) {
   for (int i = 0; i < 64; ++i)
