@@ -3,6 +3,8 @@
 #include "video/renderer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "video/tile_cache.h"
 
@@ -51,18 +53,73 @@ void BuildWindow(LineMask& mask, const core::IoPorts& ports, int base, int y, bo
   const int y0 = ports[base + 1];
   const int x1 = std::min<int>(ports[base + 2], kScreenWidth - 1);
   const int y1 = ports[base + 3];
-  if (y < y0 || y > y1) return;
-  for (int x = x0; x <= x1; ++x) mask[x] = outside ? 0 : 1;
+  if (y < y0 || y > y1 || x0 > x1) return;
+  std::fill(mask.begin() + x0, mask.begin() + x1 + 1, outside ? 0 : 1);
+}
+
+// A tile row, a mask or a draw decision as eight bytes in one word, pixel i in byte i.
+inline std::uint64_t Load8(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+inline void Store8(std::uint8_t* bytes, std::uint64_t word) {
+  std::memcpy(bytes, &word, 8);
+}
+constexpr std::uint64_t kEveryByte1 = 0x0101010101010101ull;
+
+// 1 in each byte whose colour index (0..15) is not 0.
+inline std::uint64_t NonZero(std::uint64_t indices) {
+  return (indices | (indices >> 1) | (indices >> 2) | (indices >> 3)) & kEveryByte1;
+}
+
+// Pixel i := pal[index i] where byte i of `draw` is 1.
+inline void Put8(std::uint64_t indices, std::uint64_t draw, std::uint32_t* out,
+                 const std::uint32_t* pal) {
+  if (draw == kEveryByte1) {
+    for (int i = 0; i < 8; ++i) out[i] = pal[(indices >> (8 * i)) & 0xFF];
+  } else if (draw != 0) {
+    for (int i = 0; i < 8; ++i) {
+      const std::uint32_t pixel = pal[(indices >> (8 * i)) & 0xFF];
+      out[i] = ((draw >> (8 * i)) & 1) ? pixel : out[i];
+    }
+  }
+}
+
+// Puts `n` pixels of a tile row over the line. Index 0 is kept as the pixel below when `clear0`
+// is set; screen 2 draws only where its mask is 1 and clears the mask where it is transparent.
+template <bool kScreen2>
+inline void PutPixels(const std::uint8_t* row, std::uint32_t* out, std::uint8_t* mask,
+                      const std::uint32_t* pal, bool clear0, int n) {
+  if (n == 8) {
+    const std::uint64_t indices = Load8(row);
+    std::uint64_t draw = clear0 ? NonZero(indices) : kEveryByte1;
+    if constexpr (kScreen2) {
+      draw &= Load8(mask);
+      Store8(mask, draw);
+    }
+    Put8(indices, draw, out, pal);
+    return;
+  }
+  const std::uint8_t keep0 = clear0 ? 0 : 1;
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t c = row[i];
+    std::uint8_t draw = (c | keep0) != 0;
+    if constexpr (kScreen2) {
+      draw &= mask[i];
+      mask[i] = draw;
+    }
+    out[i] = draw ? pal[c] : out[i];
+  }
 }
 
 // One layer across the line: the map row at (scrollY + y), starting `scrollX & 7` pixels into the
-// tile at map column scrollX / 8, wrapping every 32 columns. Screen 2 draws only where its mask
-// is 1 and clears the mask where its pixel is transparent.
+// tile at map column scrollX / 8, wrapping every 32 columns.
 template <bool kScreen2>
 void DrawLayer(Console& console, std::uint32_t* out, int y, int scrollX, int scrollY,
                std::uint32_t mapBase, const LineColours& colours) {
   const auto& ram = console.memory.internalRam;
-  auto& mask = console.video.screen2Mask;
+  std::uint8_t* mask = console.video.screen2Mask.data();
   const int v = (scrollY + y) & 0xFF;
   const std::uint32_t mapRow = mapBase + static_cast<std::uint32_t>(v / 8) * 64;
   const int tileRow = v & 7;
@@ -70,26 +127,20 @@ void DrawLayer(Console& console, std::uint32_t* out, int y, int scrollX, int scr
   int start = scrollX & 7;
   int x = 0;
   while (x < kScreenWidth) {
-    const std::uint32_t at = mapRow + static_cast<std::uint32_t>(column & 31) * 2;
-    const int entry = ram[at] | (ram[at + 1] << 8);
-    const int palette = (entry >> 9) & 0x0F;
-    const TileRow row = GetTileRow(console, entry & 0x1FF, tileRow, (entry & 0x8000) != 0,
-                                   (entry & 0x4000) != 0, (entry & 0x2000) != 0);
-    const std::uint32_t* pal = colours.palettes + palette * 16;
-    const bool clear0 = Index0Clear(palette, colours);
     const int count = std::min(8 - start, kScreenWidth - x);
-    for (int i = 0; i < count; ++i) {
-      const std::uint8_t c = row[start + i];
-      if constexpr (kScreen2) {
-        if (!mask[x + i]) continue;
-        if (c == 0 && clear0) {
-          mask[x + i] = 0;
-          continue;
-        }
-      } else {
-        if (c == 0 && clear0) continue;
-      }
-      out[x + i] = pal[c];
+    bool wanted = true;
+    if constexpr (kScreen2) {
+      // A whole tile windowed out is not fetched at all.
+      wanted = count != 8 || Load8(mask + x) != 0;
+    }
+    if (wanted) {
+      const std::uint32_t at = mapRow + static_cast<std::uint32_t>(column & 31) * 2;
+      const int entry = ram[at] | (ram[at + 1] << 8);
+      const int palette = (entry >> 9) & 0x0F;
+      const TileRow row = GetTileRow(console, entry & 0x1FF, tileRow, (entry & 0x8000) != 0,
+                                     (entry & 0x4000) != 0, (entry & 0x2000) != 0);
+      PutPixels<kScreen2>(row.data() + start, out + x, mask + x, colours.palettes + palette * 16,
+                          Index0Clear(palette, colours), count);
     }
     x += count;
     start = 0;
@@ -103,34 +154,55 @@ void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours&
   const auto& ports = console.ports;
   const auto& sprites = console.machine.latchedSprites;
   const int count = std::min<int>(sprites.count, core::kMaxSprites);
-  bool windowsBuilt = false;
-  for (int i = count - 1; i >= 0; --i) {
-    const std::uint8_t* e = sprites.entries.data() + i * 4;
-    int sy = e[2];
-    if (sy > 248) sy -= 256;
-    if (y < sy || y > sy + 7) continue;
+  // The sprites on this line, last entry first. A y above 248 stands for y - 256, so the line
+  // is covered exactly when (y - sprite y) mod 256 is below 8. The test runs over every entry
+  // at once; the list is then gathered eight entries at a time.
+  std::array<std::uint8_t, core::kMaxSprites> hit;
+  for (int i = 0; i < core::kMaxSprites; ++i) {
+    hit[i] = (i < count) & (((y - sprites.entries[i * 4 + 2]) & 0xF8) == 0);
+  }
+  std::array<std::uint8_t, core::kMaxSprites> onLine;
+  int visible = 0;
+  for (int group = core::kMaxSprites - 8; group >= 0; group -= 8) {
+    if (Load8(hit.data() + group) == 0) continue;
+    for (int i = group + 7; i >= group; --i) {
+      onLine[visible] = static_cast<std::uint8_t>(i);
+      visible += hit[i];
+    }
+  }
+  if (visible == 0) return;
+
+  // The sprite window for both sides at once; it depends only on the line.
+  if (ports[kDisplayControl] & kSpriteWindowOn) {
+    BuildWindow(video.spriteWindowMask[0], ports, kSpriteWindow, y, false);
+    BuildWindow(video.spriteWindowMask[1], ports, kSpriteWindow, y, true);
+  } else {
+    video.spriteWindowMask[0].fill(1);
+    video.spriteWindowMask[1].fill(1);
+  }
+
+  for (int n = 0; n < visible; ++n) {
+    const std::uint8_t* e = sprites.entries.data() + onLine[n] * 4;
     int sx = e[3];
     if (sx > 248) sx -= 256;
     if (sx >= kScreenWidth) continue;
-    if (!windowsBuilt) {
-      // The sprite window for both sides at once; it depends only on the line.
-      if (ports[kDisplayControl] & kSpriteWindowOn) {
-        BuildWindow(video.spriteWindowMask[0], ports, kSpriteWindow, y, false);
-        BuildWindow(video.spriteWindowMask[1], ports, kSpriteWindow, y, true);
-      } else {
-        video.spriteWindowMask[0].fill(1);
-        video.spriteWindowMask[1].fill(1);
-      }
-      windowsBuilt = true;
-    }
     const int entry = e[0] | (e[1] << 8);
-    const TileRow row = GetTileRow(console, entry & 0x1FF, (y - sy) & 7, (entry & 0x8000) != 0,
+    const TileRow row = GetTileRow(console, entry & 0x1FF, (y - e[2]) & 7, (entry & 0x8000) != 0,
                                    (entry & 0x4000) != 0, false);
     const int palette = 8 + ((entry >> 9) & 7);
     const std::uint32_t* pal = colours.palettes + palette * 16;
     const bool clear0 = Index0Clear(palette, colours);
     const bool inFront = (entry & 0x2000) != 0;
     const LineMask& window = video.spriteWindowMask[(entry >> 12) & 1];
+    if (sx >= 0 && sx <= kScreenWidth - 8) {
+      // Wholly on the line: eight pixels at once.
+      const std::uint64_t indices = Load8(row.data());
+      std::uint64_t draw = (clear0 ? NonZero(indices) : kEveryByte1) & Load8(window.data() + sx);
+      if (!inFront) draw &= ~Load8(video.screen2Mask.data() + sx);
+      Put8(indices, draw, out + sx, pal);
+      continue;
+    }
+    const std::uint8_t keep0 = clear0 ? 0 : 1;
     int first = 0;
     int width = 8;
     if (sx < 0) {
@@ -142,10 +214,9 @@ void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours&
     for (int k = 0; k < width; ++k) {
       const int x = sx + k;
       const std::uint8_t c = row[first + k];
-      if (c == 0 && clear0) continue;
-      if (!window[x]) continue;
-      if (!inFront && video.screen2Mask[x]) continue;
-      out[x] = pal[c];
+      const bool draw =
+          ((c | keep0) != 0) & (window[x] != 0) & ((inFront | (video.screen2Mask[x] ^ 1)) != 0);
+      out[x] = draw ? pal[c] : out[x];
     }
   }
 }
@@ -176,7 +247,6 @@ void RenderLine(Console& console, int line) {
     background = video.colorPalette[ports[kBackColor]];
   }
 
-  video.screen2Mask.fill(0);
   std::fill(out, out + kScreenWidth, background);
 
   if ((control & kScreen1On) && video.layers.screen1) {
@@ -197,6 +267,8 @@ void RenderLine(Console& console, int line) {
     const std::uint32_t map = ((ports[kMapBase] >> 4) & 0x0F) * kMapBytes;
     DrawLayer<true>(console, out, line, ports[kScreen2Scroll], ports[kScreen2Scroll + 1], map,
                     colours);
+  } else {
+    video.screen2Mask.fill(0);  // nothing of screen 2 in front of the sprites
   }
   if ((control & kSpritesOn) && console.machine.latchedSprites.count != 0 && video.layers.sprites) {
     DrawSprites(console, out, line, colours);
