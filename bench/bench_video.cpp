@@ -12,7 +12,7 @@ namespace {
 
 using tarvo::Console;
 
-std::unique_ptr<Console> BusyConsole() {
+std::unique_ptr<Console> BusyConsole(int displayMode = 0xE0) {
   auto console = tarvo::MakeConsole();
   Console& c = *console;
   tarvo::video::TileCacheAlloc(c);
@@ -23,13 +23,13 @@ std::unique_ptr<Console> BusyConsole() {
     c.ports[p] = static_cast<std::uint8_t>(v);
     tarvo::video::VideoPortWrite(c, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(v));
   };
-  port(0x60, 0xE0);
-  // Every colour of every palette distinct; 1024 tiles of varied pixels, some index 0.
+  port(0x60, displayMode);
+  // Every colour of every palette distinct; every tile of every format varied, some index 0.
   for (std::uint32_t i = 0; i < 256; ++i) {
     ram(0xFE00 + 2 * i, i * 37);
     ram(0xFE01 + 2 * i, i >> 4);
   }
-  for (std::uint32_t a = 0x4000; a < 0xC000; ++a) ram(a, (a * 2654435761u) >> 24);
+  for (std::uint32_t a = 0x2000; a < 0xC000; ++a) ram(a, (a * 2654435761u) >> 24);
   // Screen 1 map at 0x0000, screen 2 at 0x0800: varied tiles, palettes, banks and flips.
   for (std::uint32_t i = 0; i < 2048; ++i) {
     const std::uint32_t entry = (i * 40503u) & 0xFFFF;
@@ -86,5 +86,17 @@ void BM_RenderBusyFrameAllStale(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 144);
 }
 BENCHMARK(BM_RenderBusyFrameAllStale)->Unit(benchmark::kMicrosecond);
+
+// The same frame on 2-bit mono tiles and mono palettes.
+void BM_RenderBusyMonoFrame(benchmark::State& state) {
+  auto console = BusyConsole(0x00);
+  for (int line = 0; line < 144; ++line) tarvo::video::RenderLine(*console, line);
+  for (auto _ : state) {
+    for (int line = 0; line < 144; ++line) tarvo::video::RenderLine(*console, line);
+    benchmark::DoNotOptimize(console->video.frame.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 144);
+}
+BENCHMARK(BM_RenderBusyMonoFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

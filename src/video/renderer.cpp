@@ -221,6 +221,19 @@ void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours&
   }
 }
 
+// The sixteen mono palettes as host pixels, laid out like the colour palette.
+void ResolveMonoColours(VideoState& video) {
+  std::array<std::uint32_t, 8> shades;
+  for (int k = 0; k < 8; ++k) shades[k] = video.monoColors[video.shadeTable[k] & 0x0F];
+  for (int p = 0; p < 16; ++p) {
+    for (int c = 0; c < 4; ++c)
+      video.monoLineColors[p * 16 + c] = shades[video.monoPalette[p][c] & 7];
+  }
+  video.monoLineShades = video.shadeTable;
+  video.monoLinePalette = video.monoPalette;
+  video.monoLineLevels = video.monoColors;
+}
+
 }  // namespace
 
 void RenderLine(Console& console, int line) {
@@ -233,12 +246,11 @@ void RenderLine(Console& console, int line) {
   LineColours colours{};
   std::uint32_t background = 0;
   if (video.renderMode == kModeMono) {
-    // Mono: palette entry -> shade index -> level -> host pixel, resolved once for the line.
-    for (int p = 0; p < 16; ++p) {
-      for (int c = 0; c < 4; ++c) {
-        video.monoLineColors[p * 16 + c] =
-            video.monoColors[video.shadeTable[video.monoPalette[p][c] & 7] & 0x0F];
-      }
+    // Mono: palette entry -> shade index -> level -> host pixel, resolved again only when a
+    // table changed since the last line.
+    if (video.monoLineShades != video.shadeTable || video.monoLinePalette != video.monoPalette ||
+        video.monoLineLevels != video.monoColors) {
+      ResolveMonoColours(video);
     }
     colours = {video.monoLineColors.data(), false};
     background = video.monoColors[video.shadeTable[ports[kBackColor] & 7] & 0x0F];

@@ -79,6 +79,10 @@ struct VideoState {
   // The mono palettes resolved to host pixels for the line: palette p, index c at p * 16 + c
   // (c 0..3; the other entries stay 0), laid out like colorPalette.
   std::array<std::uint32_t, 256> monoLineColors{};
+  // The tables monoLineColors was resolved from; it is resolved again when they differ.
+  std::array<std::uint8_t, 8> monoLineShades{};
+  std::array<std::array<std::uint8_t, 4>, 16> monoLinePalette{};
+  std::array<std::uint32_t, 16> monoLineLevels{};
 };
 
 }  // namespace tarvo::video

@@ -198,6 +198,19 @@ TEST_F(MonoLayerTest, PaletteFiveLeavesTheBackgroundWherePaletteOnePaints) {
   EXPECT_EQ(Line(0, 0, 1), (Pixels{back}));
 }
 
+TEST_F(MonoLayerTest, PaletteChangesShowFromTheNextLine) {
+  EXPECT_EQ(Line(0, 0, 2), (Pixels{Rgb(13, 13, 13), Rgb(11, 11, 11)}));
+  Port(0x22, 0x27);  // palette 1 entry 0: shade index 7 (level 15)
+  EXPECT_EQ(Line(1, 0, 2), (Pixels{Rgb(0, 0, 0), Rgb(11, 11, 11)}));
+  Port(0x1F, 0x0C);  // shade index 7: level 0
+  EXPECT_EQ(Line(2, 0, 1), (Pixels{Rgb(15, 15, 15)}));
+  // A restored machine state writes the tables directly.
+  console->video.monoPalette[1][1] = 7;
+  EXPECT_EQ(Line(3, 0, 2), (Pixels{Rgb(15, 15, 15), Rgb(15, 15, 15)}));
+  video::SetColourScheme(*console, 2);
+  EXPECT_EQ(Line(4, 0, 1), (Pixels{Rgb(4, 15, 4)}));
+}
+
 TEST_F(MonoLayerTest, SchemeAndMonoModelApply) {
   video::SetColourScheme(*console, 1);  // Amber level 2 is 13, 9, 1
   EXPECT_EQ(Line(0, 0, 1), (Pixels{Rgb(13, 9, 1)}));
