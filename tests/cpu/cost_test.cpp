@@ -12,15 +12,6 @@
 namespace tarvo::test {
 namespace {
 
-struct RegValue {
-  int index;
-  std::uint32_t value;
-};
-struct MemValue {
-  std::uint32_t address;
-  std::uint8_t value;
-};
-
 struct CostCase {
   std::vector<std::uint8_t> code;
   int cost;

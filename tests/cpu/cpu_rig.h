@@ -36,11 +36,20 @@ constexpr std::uint32_t kCF = 0x001, kPF = 0x004, kAF = 0x010, kZF = 0x040, kSF 
                         kTF = 0x100, kIF = 0x200, kDF = 0x400, kOF = 0x800;
 constexpr std::uint32_t kArithFlags = kCF | kPF | kAF | kZF | kSF | kOF;
 
+struct RegValue {
+  int index;
+  std::uint32_t value;
+};
+struct MemValue {
+  std::uint32_t address;
+  std::uint8_t value;
+};
+
 struct CpuRig {
   std::unique_ptr<Console> console;
 
-  explicit CpuRig(std::vector<std::uint8_t> code) {
-    console = MakeConsoleWithCode(std::span<const std::uint8_t>(code));
+  explicit CpuRig(std::vector<std::uint8_t> code, const ImageOptions& options = {}) {
+    console = MakeConsoleWithCode(std::span<const std::uint8_t>(code), options);
     cpu::RunCpu(*console, 0);  // the reset vector's far jump to F000:0000
   }
   CpuRig(std::initializer_list<std::uint8_t> code)
