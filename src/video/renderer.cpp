@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "video/tile_cache.h"
@@ -46,7 +47,8 @@ bool Index0Clear(int palette, const LineColours& colours) {
   return (palette & 4) != 0 || colours.index0AlwaysClear;
 }
 
-// A window's rows 1 inside x0..min(x1, 223) when y0 <= y <= y1, `outside` elsewhere.
+// A window mask for line y: inside x0..min(x1, 223), when y0 <= y <= y1, the opposite of
+// `outside`; `outside` everywhere else.
 void BuildWindow(LineMask& mask, const core::IoPorts& ports, int base, int y, bool outside) {
   mask.fill(outside ? 1 : 0);
   const int x0 = ports[base];
@@ -57,7 +59,9 @@ void BuildWindow(LineMask& mask, const core::IoPorts& ports, int base, int y, bo
   std::fill(mask.begin() + x0, mask.begin() + x1 + 1, outside ? 0 : 1);
 }
 
-// A tile row, a mask or a draw decision as eight bytes in one word, pixel i in byte i.
+// A tile row, a mask or a draw decision as eight bytes in one word, pixel i in byte i (the
+// byte order of the host, which must be little-endian for that).
+static_assert(std::endian::native == std::endian::little);
 inline std::uint64_t Load8(const std::uint8_t* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, 8);
