@@ -2,6 +2,9 @@
 #include "video/tile_cache.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 #include "video/palette.h"
 #include "video/renderer.h"
@@ -13,16 +16,27 @@ namespace {
 constexpr std::uint32_t kTiles2bppBase = 0x2000;  // 16-byte tiles, 0x2000-0x5FFF
 constexpr std::uint32_t kTiles4bppBase = 0x4000;  // 32-byte tiles, 0x4000-0xBFFF
 
-// Stores one decoded row and its mirror image.
-void StoreRow(std::span<std::uint8_t> normal, std::span<std::uint8_t> flipped, std::size_t at,
-              const std::uint8_t (&pixels)[8]) {
-  for (int x = 0; x < 8; ++x) {
-    normal[at + x] = pixels[x];
-    flipped[at + 7 - x] = pixels[x];
+// A decoded row as one word: pixel x (0 = left) in byte x, the host being little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+// One plane byte spread over a row: byte x of the word holds bit 7 - x of the plane.
+constexpr std::array<std::uint64_t, 256> kSpread = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int x = 0; x < 8; ++x) table[b] |= std::uint64_t((b >> (7 - x)) & 1) << (8 * x);
   }
+  return table;
+}();
+
+// The row seen in a mirror: byte x moves to byte 7 - x.
+constexpr std::uint64_t Mirror(std::uint64_t row) {
+  std::uint64_t out = 0;
+  for (int x = 0; x < 8; ++x) out |= ((row >> (8 * x)) & 0xFF) << (8 * (7 - x));
+  return out;
 }
 
-// A tile's rows at `base` + tile * rowBytes * 8, row by row through `decodeRow`.
+// A tile's rows at `base` + tile * rowBytes * 8, each decoded by `decodeRow` into one word and
+// stored with its mirror image.
 template <int kRowBytes, typename DecodeRow>
 void DecodeTile(const core::Memories& memory, std::uint32_t base, int tile,
                 std::span<std::uint8_t> normal, std::span<std::uint8_t> flipped,
@@ -33,9 +47,10 @@ void DecodeTile(const core::Memories& memory, std::uint32_t base, int tile,
   if (source + kRowBytes * 8 > memory.internalRam.size()) return;
   const std::uint8_t* bytes = memory.internalRam.data() + source;
   for (int row = 0; row < 8; ++row) {
-    std::uint8_t pixels[8];
-    decodeRow(bytes + row * kRowBytes, pixels);
-    StoreRow(normal, flipped, at + row * 8, pixels);
+    const std::uint64_t pixels = decodeRow(bytes + row * kRowBytes);
+    const std::uint64_t mirrored = Mirror(pixels);
+    std::memcpy(normal.data() + at + row * 8, &pixels, 8);
+    std::memcpy(flipped.data() + at + row * 8, &mirrored, 8);
   }
 }
 
@@ -50,39 +65,28 @@ void MarkAll(VideoState& video) {
 void DecodeTile2bpp(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
                     std::span<std::uint8_t> flipped) {
   DecodeTile<2>(memory, kTiles2bppBase, tile, normal, flipped,
-                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
-                  for (int x = 0; x < 8; ++x) {
-                    const int bit = 7 - x;
-                    pixels[x] =
-                        static_cast<std::uint8_t>(((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1));
-                  }
-                });
+                [](const std::uint8_t* b) { return kSpread[b[0]] | (kSpread[b[1]] << 1); });
 }
 
 // 4-bit planar: four bytes a row; byte i gives bit i of each pixel.
 void DecodeTile4bppPlanar(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
                           std::span<std::uint8_t> flipped) {
-  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped,
-                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
-                  for (int x = 0; x < 8; ++x) {
-                    const int bit = 7 - x;
-                    pixels[x] = static_cast<std::uint8_t>(
-                        ((b[0] >> bit) & 1) | (((b[1] >> bit) & 1) << 1) |
-                        (((b[2] >> bit) & 1) << 2) | (((b[3] >> bit) & 1) << 3));
-                  }
-                });
+  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped, [](const std::uint8_t* b) {
+    return kSpread[b[0]] | (kSpread[b[1]] << 1) | (kSpread[b[2]] << 2) | (kSpread[b[3]] << 3);
+  });
 }
 
 // 4-bit packed: four bytes a row, two pixels a byte, the left one in the high nibble.
 void DecodeTile4bppPacked(const core::Memories& memory, int tile, std::span<std::uint8_t> normal,
                           std::span<std::uint8_t> flipped) {
-  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped,
-                [](const std::uint8_t* b, std::uint8_t(&pixels)[8]) {
-                  for (int i = 0; i < 4; ++i) {
-                    pixels[2 * i] = static_cast<std::uint8_t>(b[i] >> 4);
-                    pixels[2 * i + 1] = static_cast<std::uint8_t>(b[i] & 0x0F);
-                  }
-                });
+  DecodeTile<4>(memory, kTiles4bppBase, tile, normal, flipped, [](const std::uint8_t* b) {
+    std::uint64_t pixels = 0;
+    for (int i = 0; i < 4; ++i) {
+      pixels |= std::uint64_t(b[i] >> 4) << (16 * i);
+      pixels |= std::uint64_t(b[i] & 0x0F) << (16 * i + 8);
+    }
+    return pixels;
+  });
 }
 
 void VideoRamWrite(Console& console, std::uint16_t offset, std::uint8_t value) {
