@@ -15,15 +15,16 @@ namespace {
 
 // A word for /bin/sh, in single quotes.
 std::string Quote(const std::string& word) {
-  std::string quoted = "'";
+  std::string quoted(1, '\'');
   for (const char c : word) {
     if (c == '\'') {
-      quoted += "'\\''";
+      quoted.append("'\\''");
     } else {
-      quoted += c;
+      quoted.push_back(c);
     }
   }
-  return quoted + "'";
+  quoted.push_back('\'');
+  return quoted;
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -63,8 +64,12 @@ RunOutput RunRunner(const std::vector<std::string>& args) {
   const std::filesystem::path outPath = folder / "stdout.txt";
   const std::filesystem::path errPath = folder / "stderr.txt";
   std::string command = Quote(RunnerPath().string());
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " >" + Quote(outPath.string()) + " 2>" + Quote(errPath.string());
+  for (const std::string& arg : args) {
+    command.push_back(' ');
+    command.append(Quote(arg));
+  }
+  command.append(" >").append(Quote(outPath.string()));
+  command.append(" 2>").append(Quote(errPath.string()));
   const int raw = std::system(command.c_str());
   RunOutput result;
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
