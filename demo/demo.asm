@@ -11,7 +11,7 @@
 ;                    per frame (X 0..208, Y 0..128)
 ;   first note       channel 1, frequency register 1902 (E5, 96000 / (2048 - 1902) Hz),
 ;                    written in the vertical-blank interrupt at which the frame tick
-;                    (ports 0xAA-0xAB) reads 40; channel 1 is switched on at that moment
+;                    (ports 0xAA-0xAB) reads 60; channel 1 is switched on in the same interrupt
 ;   boot counter     cartridge RAM offset 0x0000 (word) with its complement at 0x0002;
 ;                    mirrored at internal RAM 0x0100 (word)
 ;
@@ -26,7 +26,7 @@ org 0x0000
 section .text
 
 ROW_FRAMES       equ 9      ; frames per song row
-MUSIC_START_TICK equ 40     ; frame tick at which the tune starts
+MUSIC_START_TICK equ 60     ; frame tick at which the tune starts
 VOICE_BOOT_TICK  equ 10     ; frame tick after which the greeting voice plays once
 HUD_PERIOD       equ 16     ; frames between clock reads
 WINDOW_FULL      equ 104    ; half-width of the opened screen-2 window (x 8..215)
@@ -550,7 +550,12 @@ build_maps:
     cmp dl, 32
     jb .srow
 
-    ; screen 2: the title banner (rows 2-6) and the status panel (rows 15-17)
+    ; screen 2: empty cells use a palette whose index 0 is transparent on the mono model too
+    mov di, SCR2_MAP
+    mov ax, T_BLANK | MAP_PAL(5)
+    mov cx, 32 * 32
+    rep stosw
+    ; the title banner (rows 2-6) and the status panel (rows 15-17)
     mov di, SCR2_MAP + 2 * 64
     mov ax, T_TOP | MAP_PAL(5)
     call fill_map_row
@@ -1339,7 +1344,7 @@ write_channels:
 ; ---------------------------------------------------------------------------------------
 title_text:     db "TARVO", 0
 txt_colour:     db "WONDERSWAN COLOR", 0
-txt_mono:       db "  WONDERSWAN    ", 0
+txt_mono:       db "   WONDERSWAN   ", 0
 txt_boot:       db "BOOT", 0
 txt_music_on:   db "MUSIC ON ", 0
 txt_music_off:  db "MUSIC OFF", 0
