@@ -79,9 +79,9 @@ constexpr HqKey MakeHqKey(std::uint32_t p) {
 constexpr int HqKeyDiff(const HqKey& a, const HqKey& b) {
   // d outside -limit..limit, as one unsigned comparison.
   const auto beyond = [](int d, int limit) {
-    return static_cast<unsigned>(d + limit) > static_cast<unsigned>(2 * limit);
+    return static_cast<int>(static_cast<unsigned>(d + limit) > static_cast<unsigned>(2 * limit));
   };
-  return static_cast<int>(beyond(a.y - b.y, 192) | beyond(a.u - b.u, 28) | beyond(a.v - b.v, 48));
+  return beyond(a.y - b.y, 192) | beyond(a.u - b.u, 28) | beyond(a.v - b.v, 48);
 }
 
 // HqDiff on the low 24 bits of two pixels.
