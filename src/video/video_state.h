@@ -55,7 +55,7 @@ struct VideoState {
   std::uint8_t renderMode = kModeMono;  // RenderMode, 0..7
 
   // Tile caches and their row-mirrored copies: flipped[x] = normal[7 - x]. Part of the console,
-  // so drawing never meets a missing cache; nothing is decoded until a tile is stale.
+  // so drawing never meets a missing cache; a tile is decoded only when drawn while stale.
   MonoTileCache monoTiles{};           // MonoTiles
   MonoTileCache monoTilesFlipped{};    // MonoTilesFlipped
   ColorTileCache colorTiles{};         // ColorTiles
