@@ -104,6 +104,7 @@ start:
     mov byte [speed_level], 2
     mov byte [ring_speed], 1
     mov byte [hud_timer], HUD_PERIOD
+    mov word [ticker_next], ticker_text
     call hide_shot
     call update_ship
     call update_orbs
@@ -151,6 +152,7 @@ main_loop:
     call update_ship
     call update_orbs
     call update_bands
+    call update_ticker
     call update_window
     call update_hud
     cmp byte [voice_boot_done], 0
@@ -565,7 +567,11 @@ build_maps:
     call fill_map_row
     mov ax, T_BOTTOM | MAP_PAL(5)
     call fill_map_row
-    mov di, SCR2_MAP + 15 * 64
+    mov di, SCR2_MAP + 13 * 64
+    mov ax, T_TOP | MAP_PAL(7)
+    call fill_map_row
+    mov ax, T_FILL | MAP_PAL(7)
+    call fill_map_row
     mov ax, T_TOP | MAP_PAL(6)
     call fill_map_row
     mov ax, T_FILL | MAP_PAL(6)
@@ -1030,6 +1036,37 @@ update_window:
     out P_SCR2_WIN_X1, al
     ret
 
+; The ticker on map row 14 scrolls 1 pixel per frame through screen 2's scroll in band 4
+; (lines 104-119). Whenever the scroll reaches a whole tile, the next character of the
+; message goes into the map column that is about to come into view at the right.
+TICKER_ROW equ SCR2_MAP + 14 * 64
+
+update_ticker:
+    mov ax, [ticker_pos]
+    inc ax
+    mov [ticker_pos], ax
+    mov [band_s2x + 4], al
+    test al, 7
+    jnz .done
+    shr ax, 3
+    add ax, 28
+    and ax, 31
+    shl ax, 1
+    add ax, TICKER_ROW
+    mov di, ax
+    mov si, [ticker_next]
+    cs lodsb
+    test al, al
+    jnz .put
+    mov si, ticker_text
+    cs lodsb
+.put:
+    mov [ticker_next], si
+    mov dh, MAP_PAL(7) >> 8
+    call put_char
+.done:
+    ret
+
 ; ---------------------------------------------------------------------------------------
 ; Sound (all port work happens in the vertical-blank interrupt)
 ; ---------------------------------------------------------------------------------------
@@ -1348,6 +1385,9 @@ txt_mono:       db "   WONDERSWAN   ", 0
 txt_boot:       db "BOOT", 0
 txt_music_on:   db "MUSIC ON ", 0
 txt_music_off:  db "MUSIC OFF", 0
+ticker_text:    db "WELCOME TO TARVO!    X PAD: FLY    A: FIRE    B: VOICE    "
+                db "START: MUSIC ON/OFF    Y UP/DOWN: STAR SPEED    Y LEFT/RIGHT: "
+                db "TURN THE ORBS    ", 0
 
 %include "graphics.inc"
 %include "font.inc"
