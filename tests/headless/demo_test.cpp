@@ -142,8 +142,8 @@ double StrongestFrequency(const std::vector<std::int16_t>& samples, double rate,
 }
 
 TEST_F(HeadlessDemo, TuneIsRecordedAndItsFirstNoteIsE5) {
-  // The first note, frequency register 1902 on channel 1, is written at line 144 of frame 40
-  // and lasts one row of 9 frames. A wave channel steps through its 32 samples at
+  // The first note, frequency register 1902 on channel 1, sounds from the start of frame 61
+  // for one row of 9 frames. A wave channel steps through its 32 samples at
   // 3,072,000 / (2048 - 1902) = 21,041 samples a second, i.e. 657.53 Hz (E5; the neighbouring
   // semitones D#5 and F5 lie near 622 and 698 Hz). The generator restarts a channel's sample
   // counter whenever the wave index lands on 0, so the period is a whole number of output
@@ -156,7 +156,8 @@ TEST_F(HeadlessDemo, TuneIsRecordedAndItsFirstNoteIsE5) {
   };
   const std::vector<Case> cases = {
       {48000, 48000.0 / 73}, {24000, 24000.0 / 37}, {12000, 2 * 12000.0 / 37}};
-  constexpr int kFrames = 60;
+  constexpr int kFirstNoteFrame = 61;
+  constexpr int kFrames = 80;
   for (const auto [rate, pitch] : cases) {
     const fs::path wavPath = folder_ / ("tune" + std::to_string(rate) + ".wav");
     const RunOutput run = Demo({"--frames", std::to_string(kFrames), "--rate", std::to_string(rate),
@@ -175,12 +176,28 @@ TEST_F(HeadlessDemo, TuneIsRecordedAndItsFirstNoteIsE5) {
     for (const auto s : wav.left) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
     EXPECT_GT(loudest, 1000) << "the tune is silent at " << rate << " Hz";
 
-    // Six frames of the note, from line 144 of frame 41 on.
-    const std::size_t start = (144 + 40 * 159) * perLine;
+    // Six frames of the note, from the start of its second frame.
+    const std::size_t start = LinesOf(kFirstNoteFrame) * perLine;
     const std::vector<std::int16_t> note(wav.left.begin() + start,
                                          wav.left.begin() + start + 6 * 159 * perLine);
     EXPECT_NEAR(StrongestFrequency(note, rate, 400, 1500), pitch, 2.0) << rate;
   }
+}
+
+TEST_F(HeadlessDemo, FirstNoteIsSwitchedOnChannel1AfterFrame60) {
+  auto ports = [&](const std::string& frames) {
+    const RunOutput run = Demo({"--frames", frames, "--dump-ports"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return DumpBytes(run.out);
+  };
+  const std::vector<std::uint8_t> before = ports("60");
+  ASSERT_EQ(before.size(), 256u);
+  EXPECT_EQ(before[0x90] & 1, 0) << "channel 1 sounds before the tune starts";
+  const std::vector<std::uint8_t> after = ports("61");
+  ASSERT_EQ(after.size(), 256u);
+  EXPECT_EQ(after[0x90] & 1, 1);
+  EXPECT_EQ(after[0x80] | after[0x81] << 8, 1902);  // E5
+  EXPECT_EQ(after[0x88], 0xCC);                     // volume 12 on both sides
 }
 
 TEST_F(HeadlessDemo, BootCounterGrowsFromRunToRunWithTheBatteryFolder) {
