@@ -70,6 +70,43 @@ void Complain(std::ostream& err, RunState& state, std::string_view what, std::st
   state.lastError.clear();
 }
 
+// The files written after the last frame; false when any of them could not be written.
+bool WriteOutputs(Console& console, const Options& options, RunState& state, std::ostream& err) {
+  bool ok = true;
+  if (!options.saveState.empty() && !cart::SaveState(console, options.saveState)) {
+    Complain(err, state, "State could not be saved", options.saveState);
+    ok = false;
+  }
+  if (!options.screenshot.empty()) {
+    const bool vertical = (console.machine.orientation & 1) != 0;
+    const bool written = options.screenshotFormat == ShotFormat::kPng
+                             ? video::WritePng(options.screenshot, console.video.frame, vertical)
+                             : video::WriteBmp(options.screenshot, console.video.frame, vertical);
+    if (!written) {
+      Complain(err, state, "Screenshot cannot be written", options.screenshot);
+      ok = false;
+    }
+  }
+  if (!options.batteryDir.empty() && !cart::SaveBatteryFiles(console, console.cart.path)) {
+    Complain(err, state, "Battery files cannot be written", options.batteryDir);
+    ok = false;
+  }
+  return ok;
+}
+
+// The lines on standard output, in their fixed order.
+void PrintReports(const Console& console, const Options& options, double seconds,
+                  std::ostream& out) {
+  if (options.hash) out << HashLine(options.frames, FrameHash(console.video.frame));
+  for (const RamDump& dump : options.ramDumps) {
+    out << DumpLines(std::span(console.memory.internalRam).subspan(dump.start, dump.length),
+                     dump.start);
+  }
+  if (options.dumpPorts) out << DumpLines(console.ports, 0);
+  if (options.regs) out << RegsLine(console);
+  if (options.bench) out << BenchLine(options.frames, seconds);
+}
+
 }  // namespace
 
 ButtonState ButtonsFor(std::span<const PressSpan> presses, std::uint64_t frame) {
@@ -161,33 +198,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   sound::StopRecording(console);
 
-  if (!options.saveState.empty() && !cart::SaveState(console, options.saveState)) {
-    Complain(err, state, "State could not be saved", options.saveState);
-    status = kExitOutput;
-  }
-  if (!options.screenshot.empty()) {
-    const bool vertical = (console.machine.orientation & 1) != 0;
-    const bool written = options.screenshotFormat == ShotFormat::kPng
-                             ? video::WritePng(options.screenshot, console.video.frame, vertical)
-                             : video::WriteBmp(options.screenshot, console.video.frame, vertical);
-    if (!written) {
-      Complain(err, state, "Screenshot cannot be written", options.screenshot);
-      status = kExitOutput;
-    }
-  }
-  if (!options.batteryDir.empty() && !cart::SaveBatteryFiles(console, console.cart.path)) {
-    Complain(err, state, "Battery files cannot be written", options.batteryDir);
-    status = kExitOutput;
-  }
-
-  if (options.hash) out << HashLine(options.frames, FrameHash(console.video.frame));
-  for (const RamDump& dump : options.ramDumps) {
-    out << DumpLines(std::span(console.memory.internalRam).subspan(dump.start, dump.length),
-                     dump.start);
-  }
-  if (options.dumpPorts) out << DumpLines(console.ports, 0);
-  if (options.regs) out << RegsLine(console);
-  if (options.bench) out << BenchLine(options.frames, elapsed.count());
+  if (!WriteOutputs(console, options, state, err)) status = kExitOutput;
+  PrintReports(console, options, elapsed.count(), out);
   if (!state.lastError.empty()) err << state.lastError << '\n';
   out.flush();
   return status;
