@@ -153,6 +153,7 @@ main_loop:
     call update_orbs
     call update_bands
     call update_ticker
+    call update_twinkle
     call update_window
     call update_hud
     cmp byte [voice_boot_done], 0
@@ -1066,6 +1067,28 @@ update_ticker:
     call put_char
 .done:
     ret
+
+; On the colour model the two brightest star colours pulse, out of step with each other.
+STAR_PALETTE equ COLOR_PALETTES + 4 * 32
+
+update_twinkle:
+    cmp byte [is_colour], 0
+    je .done
+    mov bl, [frame_count]
+    test bl, 3
+    jnz .done
+    shr bl, 2
+    and bx, 7
+    shl bx, 1
+    mov ax, [cs:twinkle + bx]
+    mov [STAR_PALETTE + 11 * 2], ax
+    xor bx, 8
+    mov ax, [cs:twinkle + bx]
+    mov [STAR_PALETTE + 15 * 2], ax
+.done:
+    ret
+
+twinkle: dw 0x99B, 0xAAC, 0xCCE, 0xEEF, 0xFFF, 0xEEF, 0xCCE, 0xAAC
 
 ; ---------------------------------------------------------------------------------------
 ; Sound (all port work happens in the vertical-blank interrupt)
