@@ -27,6 +27,26 @@ std::string Quote(const std::string& word) {
   return quoted;
 }
 
+// Every file of this test process lives under one folder.
+std::filesystem::path ProcessFolder() {
+  return std::filesystem::path(::testing::TempDir()) /
+         ("tarvo_headless_" + std::to_string(::getpid()));
+}
+
+// Removes the process's folder after a run in which every test passed; a failed run leaves its
+// files for a look.
+class RemoveFilesWhenPassed : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (::testing::UnitTest::GetInstance()->Passed()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(ProcessFolder(), ignored);
+    }
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kRemoveFiles =
+    ::testing::AddGlobalTestEnvironment(new RemoveFilesWhenPassed);
+
 std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -50,16 +70,14 @@ std::filesystem::path FreshFolder() {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                       ("tarvo_headless_" + std::to_string(::getpid())) / name;
+  const std::filesystem::path folder = ProcessFolder() / name;
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;
 }
 
 RunOutput RunRunner(const std::vector<std::string>& args) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                       ("tarvo_headless_" + std::to_string(::getpid()));
+  const std::filesystem::path folder = ProcessFolder();
   std::filesystem::create_directories(folder);
   const std::filesystem::path outPath = folder / "stdout.txt";
   const std::filesystem::path errPath = folder / "stderr.txt";
