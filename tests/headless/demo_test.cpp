@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "headless/headless_support.h"
+#include "zip.h"
 
 namespace tarvo::headless::test {
 namespace {
@@ -323,6 +324,36 @@ TEST_F(HeadlessDemo, FixedClockMakesTheShownTimeRepeatable) {
   EXPECT_EQ(first.rfind("frame-hash 120 ", 0), 0u);
   EXPECT_EQ(hash("2026-12-31T23:59:58"), first);
   EXPECT_NE(hash("2026-12-31T23:58:58"), first);
+}
+
+TEST_F(HeadlessDemo, ZippedDemoRunsLikeTheRawImage) {
+  // An archive holding a text file first, then the cartridge.
+  const fs::path archive = folder_ / "demo.zip";
+  const std::vector<std::uint8_t> image = ReadBytes(DemoPath());
+  zipFile zip = zipOpen(archive.string().c_str(), 0);
+  ASSERT_NE(zip, nullptr);
+  const std::string readme = "not a cartridge";
+  ASSERT_EQ(zipOpenNewFileInZip(zip, "readme.txt", nullptr, nullptr, 0, nullptr, 0, nullptr,
+                                Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+            ZIP_OK);
+  zipWriteInFileInZip(zip, readme.data(), static_cast<unsigned>(readme.size()));
+  zipCloseFileInZip(zip);
+  ASSERT_EQ(zipOpenNewFileInZip(zip, "games/tarvo-demo.wsc", nullptr, nullptr, 0, nullptr, 0,
+                                nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+            ZIP_OK);
+  zipWriteInFileInZip(zip, image.data(), static_cast<unsigned>(image.size()));
+  zipCloseFileInZip(zip);
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+
+  const std::vector<std::string> args = {"--frames", "120", "--clock", "2026-12-22T01:02:03",
+                                         "--hash"};
+  const RunOutput raw = Demo(args);
+  std::vector<std::string> zipped = args;
+  zipped.push_back(archive.string());
+  const RunOutput fromZip = RunRunner(zipped);
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(fromZip.status, 0) << fromZip.err;
+  EXPECT_EQ(fromZip.out, raw.out);
 }
 
 }  // namespace
