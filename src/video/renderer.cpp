@@ -218,8 +218,8 @@ void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours&
     for (int k = 0; k < width; ++k) {
       const int x = sx + k;
       const std::uint8_t c = row[first + k];
-      const bool draw =
-          ((c | keep0) != 0) & (window[x] != 0) & ((inFront | (video.screen2Mask[x] ^ 1)) != 0);
+      const int draw = static_cast<int>((c | keep0) != 0) & static_cast<int>(window[x] != 0) &
+                       static_cast<int>((inFront | (video.screen2Mask[x] ^ 1)) != 0);
       out[x] = draw ? pal[c] : out[x];
     }
   }
