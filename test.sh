@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice: optimised, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run).
+# AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run); then a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -20,4 +21,19 @@ echo "== optimised build =="
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build =="
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTARVO_SANITIZE=ON -DTARVO_BENCH=OFF
-echo "All tests passed in both builds."
+echo "== fuzz targets: build with clang and a short run of each =="
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DTARVO_FUZZ=ON -DTARVO_WERROR=ON \
+  -DTARVO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fuzzers=()
+for source in fuzz/fuzz_*.cpp; do fuzzers+=("$(basename "$source" .cpp)"); done
+cmake --build build/fuzz -j "$jobs" --target "${fuzzers[@]}"
+for name in "${fuzzers[@]}"; do
+  target=build/fuzz/fuzz/$name
+  corpus=$(mktemp -d)
+  echo "-- $name"
+  "$target" "$corpus" -max_total_time=20 -malloc_limit_mb=512 -rss_limit_mb=2048 -print_final_stats=0 \
+    2>"$corpus.log" || { tail -n 40 "$corpus.log"; rm -rf "$corpus" "$corpus.log"; exit 1; }
+  tail -n 1 "$corpus.log"
+  rm -rf "$corpus" "$corpus.log"
+done
+echo "All tests passed in both builds; the fuzz targets ran clean."
