@@ -19,10 +19,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::uint16_t sum = 0;
-  for (std::size_t i = 0; i + 2 < image.size(); ++i) sum = static_cast<std::uint16_t>(sum + image[i]);
+  for (std::size_t i = 0; i + 2 < image.size(); ++i)
+    sum = static_cast<std::uint16_t>(sum + image[i]);
   image[image.size() - 2] = static_cast<unsigned char>(sum & 0xFF);
   image[image.size() - 1] = static_cast<unsigned char>(sum >> 8);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  out.write(reinterpret_cast<const char*>(image.data()),
+            static_cast<std::streamsize>(image.size()));
   return out.good() ? 0 : 1;
 }

@@ -13,23 +13,25 @@
 namespace tarvo {
 
 struct Console {
-  core::IoPorts ports{};       // IoPorts
-  core::Memories memory;       // InternalRam, RomImage, CartSram, CartEeprom, InternalEeprom
-  core::MachineState machine;  // LineCounter, the timers, SliceBudget, LatchedSprites
-  core::FlashState flash;      // FlashState
-  core::SerialPort serial;     // the serial queues
-  core::ClockState clock;      // the cartridge clock's read sequence
-  ButtonState buttons;         // ButtonState, written by the input poll
-  cpu::CpuState cpu;           // CpuState
-  video::VideoState video;     // tile caches, palettes, render mode, layer switches, FrameBuffer
-  sound::SoundState sound;     // the sound generator
-  sound::OutputState output;   // the output rate, block ring and device
-  sound::WavRecorder recorder; // WAV recording
-  cart::CartridgeState cart;   // footer, path and stem of the loaded cartridge
+  core::IoPorts ports{};        // IoPorts
+  core::Memories memory;        // InternalRam, RomImage, CartSram, CartEeprom, InternalEeprom
+  core::MachineState machine;   // LineCounter, the timers, SliceBudget, LatchedSprites
+  core::FlashState flash;       // FlashState
+  core::SerialPort serial;      // the serial queues
+  core::ClockState clock;       // the cartridge clock's read sequence
+  ButtonState buttons;          // ButtonState, written by the input poll
+  cpu::CpuState cpu;            // CpuState
+  video::VideoState video;      // tile caches, palettes, render mode, layer switches, FrameBuffer
+  sound::SoundState sound;      // the sound generator
+  sound::OutputState output;    // the output rate, block ring and device
+  sound::WavRecorder recorder;  // WAV recording
+  cart::CartridgeState cart;    // footer, path and stem of the loaded cartridge
   HostHooks hooks;
 };
 
 // A console is large (its RAM and caches); keep it on the heap.
-inline std::unique_ptr<Console> MakeConsole() { return std::make_unique<Console>(); }
+inline std::unique_ptr<Console> MakeConsole() {
+  return std::make_unique<Console>();
+}
 
 }  // namespace tarvo

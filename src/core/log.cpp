@@ -14,8 +14,9 @@ void LogLine(Console& console, const char* format, ...) {
   int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (length < 0) return;
-  std::size_t size = static_cast<std::size_t>(length) < sizeof text ? static_cast<std::size_t>(length)
-                                                                     : sizeof text - 1;
+  std::size_t size = static_cast<std::size_t>(length) < sizeof text
+                         ? static_cast<std::size_t>(length)
+                         : sizeof text - 1;
   console.hooks.log(std::string_view(text, size));
 }
 

@@ -32,7 +32,8 @@ std::uint32_t EepromSizeFor(std::uint8_t saveType) {
 
 }  // namespace
 
-std::vector<std::uint8_t> MakeImage(std::span<const std::uint8_t> code, const ImageOptions& options) {
+std::vector<std::uint8_t> MakeImage(std::span<const std::uint8_t> code,
+                                    const ImageOptions& options) {
   std::vector<std::uint8_t> image(std::max<std::size_t>(options.size, 16), 0);
   const std::size_t bank = image.size() >= 0x10000 ? image.size() - 0x10000 : 0;
   std::copy_n(code.begin(), std::min(code.size(), image.size() - bank - 16), image.begin() + bank);
@@ -48,7 +49,8 @@ std::vector<std::uint8_t> MakeImage(std::span<const std::uint8_t> code, const Im
   image[footer + 5] = options.saveType;
   image[footer + 6] = options.flags;
   std::uint16_t sum = 0;
-  for (std::size_t i = 0; i + 2 < image.size(); ++i) sum = static_cast<std::uint16_t>(sum + image[i]);
+  for (std::size_t i = 0; i + 2 < image.size(); ++i)
+    sum = static_cast<std::uint16_t>(sum + image[i]);
   image[image.size() - 2] = static_cast<std::uint8_t>(sum & 0xFF);
   image[image.size() - 1] = static_cast<std::uint8_t>(sum >> 8);
   return image;
@@ -61,7 +63,8 @@ void InstallImage(Console& console, std::vector<std::uint8_t> image) {
   memory.cartSram.assign(SramSizeFor(saveType), 0);
   memory.cartEeprom.assign(EepromSizeFor(saveType), 0);
   memory.internalEeprom.assign(128, 0);
-  memory.sramMask = memory.cartSram.empty() ? 0 : static_cast<std::uint32_t>(memory.cartSram.size() - 1);
+  memory.sramMask =
+      memory.cartSram.empty() ? 0 : static_cast<std::uint32_t>(memory.cartSram.size() - 1);
   memory.eepromMask =
       memory.cartEeprom.empty() ? 0 : static_cast<std::uint32_t>(memory.cartEeprom.size() - 1);
   memory.romBankMask = static_cast<std::uint32_t>(memory.romImage.size() / 0x10000) - 1;
