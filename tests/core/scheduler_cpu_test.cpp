@@ -52,6 +52,32 @@ TEST(SchedulerWithCpu, HighestPendingLevelIsTakenFirst) {
   EXPECT_EQ(console->ports[0xB6], 0);
 }
 
+// Vector base 0xFE: level 6 (VBlank) takes the vector at (0xFE + 6) x 4 = 0x410, not at the
+// 8-bit wrap 0x10, where a second handler would count instead.
+const std::vector<std::uint8_t> kHighBaseProgram = {
+    0xB0, 0xFE, 0xE6, 0xB0,              // 00 MOV AL,FEh; OUT B0h,AL
+    0xC7, 0x06, 0x10, 0x04, 0x23, 0x00,  // 04 MOV [0410h],0023h
+    0xC7, 0x06, 0x12, 0x04, 0x00, 0xF0,  // 0A MOV [0412h],F000h
+    0xC7, 0x06, 0x10, 0x00, 0x2C, 0x00,  // 10 MOV [0010h],002Ch
+    0xC7, 0x06, 0x12, 0x00, 0x00, 0xF0,  // 16 MOV [0012h],F000h
+    0xB0, 0x40, 0xE6, 0xB2,              // 1C MOV AL,40h; OUT B2h,AL
+    0xFB,                                // 20 STI
+    0xEB, 0xFE,                          // 21 JMP $
+    0xFF, 0x06, 0x00, 0x03,              // 23 INC WORD [0300h]
+    0xB0, 0x40, 0xE6, 0xB6,              // 27 MOV AL,40h; OUT B6h,AL
+    0xCF,                                // 2B IRET
+    0xFF, 0x06, 0x02, 0x03,              // 2C INC WORD [0302h]
+    0xB0, 0x40, 0xE6, 0xB6,              // 30 MOV AL,40h; OUT B6h,AL
+    0xCF,                                // 34 IRET
+};
+
+TEST(SchedulerWithCpu, VectorAddressIsNotWrappedToEightBits) {
+  auto console = test::MakeConsoleWithCode(kHighBaseProgram);
+  for (int i = 0; i < 2 * 159; ++i) ScanlineStep(*console, false);
+  EXPECT_EQ(Word(*console, 0x300), 2);
+  EXPECT_EQ(Word(*console, 0x302), 0);
+}
+
 // Vector base 0: level 6 at 0x18. Interrupts stay disabled; the handler counts and only
 // acknowledges on its third entry.
 const std::vector<std::uint8_t> kUnacknowledgedProgram = {
