@@ -34,13 +34,12 @@ inline TileRow GetTileRow(Console& console, int tile, int row, bool vflip, bool 
     return TileRow(cache.data() + tile * kTileBytes + r * 8, 8);
   }
   if (bank) tile += 512;
-  if (video.renderMode == kModeColor2bpp) {
-    if (video.stale2bpp[tile]) {
-      DecodeTile2bpp(console.memory, tile, video.colorTiles, video.colorTilesFlipped);
-      video.stale2bpp[tile] = 0;
-    }
+  if (video.renderMode == kModeColor2bpp && video.stale2bpp[tile]) {
+    DecodeTile2bpp(console.memory, tile, video.colorTiles, video.colorTilesFlipped);
+    video.stale2bpp[tile] = 0;
   } else if (video.stale4bpp[tile]) {
-    // Modes 1, 2, 3 and 5 decode nothing and draw the cache as it stands.
+    // Only modes 6 and 7 decode 4-bit tiles; the others clear the flag and draw the cache as
+    // it stands.
     if (video.renderMode == kModeColorPlanar) {
       DecodeTile4bppPlanar(console.memory, tile, video.colorTiles, video.colorTilesFlipped);
     } else if (video.renderMode == kModeColorPacked) {
