@@ -2,35 +2,12 @@
 
 #include <algorithm>
 
+#include "cart/footer.h"
 #include "core/io_ports.h"
 #include "core/machine.h"
 #include "video/renderer.h"
 
 namespace tarvo::test {
-
-namespace {
-
-std::uint32_t SramSizeFor(std::uint8_t saveType) {
-  switch (saveType & 0x0F) {
-    case 1: return 0x2000;
-    case 2: return 0x8000;
-    case 3: return 0x20000;
-    case 4: return 0x40000;
-    case 5: return 0x80000;
-    default: return 0;
-  }
-}
-
-std::uint32_t EepromSizeFor(std::uint8_t saveType) {
-  switch (saveType & 0xF0) {
-    case 0x10: return 128;
-    case 0x20: return 2048;
-    case 0x50: return 1024;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> MakeImage(std::span<const std::uint8_t> code,
                                     const ImageOptions& options) {
@@ -57,11 +34,12 @@ std::vector<std::uint8_t> MakeImage(std::span<const std::uint8_t> code,
 }
 
 void InstallImage(Console& console, std::vector<std::uint8_t> image) {
-  const std::uint8_t saveType = image[image.size() - 5];
+  // By hand rather than through the loader, so tests can also install images it would refuse.
+  const cart::CartridgeFooter footer = cart::DecodeFooter(image);
   auto& memory = console.memory;
   memory.romImage = std::move(image);
-  memory.cartSram.assign(SramSizeFor(saveType), 0);
-  memory.cartEeprom.assign(EepromSizeFor(saveType), 0);
+  memory.cartSram.assign(cart::SramSizeFromFooter(footer), 0);
+  memory.cartEeprom.assign(cart::EepromSizeFromFooter(footer), 0);
   memory.internalEeprom.assign(128, 0);
   memory.sramMask =
       memory.cartSram.empty() ? 0 : static_cast<std::uint32_t>(memory.cartSram.size() - 1);
@@ -69,6 +47,7 @@ void InstallImage(Console& console, std::vector<std::uint8_t> image) {
       memory.cartEeprom.empty() ? 0 : static_cast<std::uint32_t>(memory.cartEeprom.size() - 1);
   memory.romBankMask = static_cast<std::uint32_t>(memory.romImage.size() / 0x10000) - 1;
   memory.loaded = true;
+  console.cart.footer = footer;
   video::TileCacheAlloc(console);
   core::PortSpaceInit(console);
   core::LatchSprites(console);
