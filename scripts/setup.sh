@@ -3,7 +3,7 @@
 # sudo when not root). On other systems it names the packages and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config nasm
+packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config nasm
           libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libminizip-dev)
 
 missing=()
