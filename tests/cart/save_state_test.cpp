@@ -7,6 +7,7 @@
 #include "cart/cart_files.h"
 #include "cart/cartridge.h"
 #include "cart/save_state.h"
+#include "cart/state_records.h"
 #include "core/console.h"
 
 namespace tarvo {
@@ -62,32 +63,6 @@ void FillMachine(Console& c) {
   }
 }
 
-void ExpectSameSavedRecords(const Console& a, const Console& b) {
-  EXPECT_EQ(a.memory.internalRam, b.memory.internalRam);
-  EXPECT_EQ(a.memory.cartSram, b.memory.cartSram);
-  EXPECT_EQ(a.memory.cartEeprom, b.memory.cartEeprom);
-  EXPECT_EQ(a.ports, b.ports);
-  EXPECT_EQ(a.video.shadeTable, b.video.shadeTable);
-  EXPECT_EQ(a.video.monoPalette, b.video.monoPalette);
-  EXPECT_EQ(a.video.colorPalette, b.video.colorPalette);
-  EXPECT_EQ(a.video.renderMode, b.video.renderMode);
-  EXPECT_EQ(a.machine.lineCounter, b.machine.lineCounter);
-  const auto &s = a.sound, &t = b.sound;
-  EXPECT_EQ(s.sweepOn, t.sweepOn);
-  EXPECT_EQ(s.waveBase, t.waveBase);
-  EXPECT_EQ(s.sweepTime, t.sweepTime);
-  EXPECT_EQ(s.sweepAmount, t.sweepAmount);
-  EXPECT_EQ(s.sweepFrequency, t.sweepFrequency);
-  EXPECT_EQ(s.sweepCounter, t.sweepCounter);
-  EXPECT_EQ(s.noiseTapMode, t.noiseTapMode);
-  EXPECT_EQ(s.sourceOn, t.sourceOn);
-  EXPECT_EQ(s.sourceActive, t.sourceActive);
-  EXPECT_EQ(s.volumeLeft, t.volumeLeft);
-  EXPECT_EQ(s.volumeRight, t.volumeRight);
-  EXPECT_EQ(s.frequency, t.frequency);
-  EXPECT_EQ(s.waveSamples, t.waveSamples);
-}
-
 std::uint32_t Le(const std::vector<std::uint8_t>& f, std::size_t at, int width) {
   std::uint32_t value = 0;
   for (int i = 0; i < width; ++i) value |= std::uint32_t{f[at + i]} << (8 * i);
@@ -135,7 +110,7 @@ TEST(SaveState, FileWithoutCartridgeMemoriesIsLaidOutBlockByBlock) {
   d->hooks.log = [&](std::string_view text) { log += text; };
   ASSERT_TRUE(cart::LoadState(*d, path));
   EXPECT_EQ(log, "loading " + path + "\n");
-  ExpectSameSavedRecords(*c, *d);
+  test::ExpectSameRecords(*c, *d);
 }
 
 TEST(SaveState, CartridgeRamFollowsInternalRamAndEepromFollowsTheLineByte) {
@@ -155,7 +130,7 @@ TEST(SaveState, CartridgeRamFollowsInternalRamAndEepromFollowsTheLineByte) {
 
   auto d = CartridgeConsole(0x22, 0x1234);
   ASSERT_TRUE(cart::LoadState(*d, path));
-  ExpectSameSavedRecords(*c, *d);
+  test::ExpectSameRecords(*c, *d);
 }
 
 TEST(SaveState, StateOfAnotherCartridgeIsRefused) {
@@ -171,11 +146,11 @@ TEST(SaveState, StateOfAnotherCartridgeIsRefused) {
   before->sound = d->sound;
   before->machine = d->machine;
   EXPECT_FALSE(cart::LoadState(*d, folder / "a.001"));
-  ExpectSameSavedRecords(*before, *d);
+  test::ExpectSameRecords(*before, *d);
   EXPECT_FALSE(cart::LoadState(*d, folder / "missing.001"));
   test::WriteFile(folder / "one.001", {0x22});
   EXPECT_FALSE(cart::LoadState(*d, folder / "one.001"));
-  ExpectSameSavedRecords(*before, *d);
+  test::ExpectSameRecords(*before, *d);
 }
 
 TEST(SaveState, SavingOverALongerFileKeepsItsTailAndLoadsBack) {
@@ -192,7 +167,7 @@ TEST(SaveState, SavingOverALongerFileKeepsItsTailAndLoadsBack) {
   EXPECT_TRUE(std::all_of(f.begin() + 67304, f.end(), [](std::uint8_t b) { return b == 0xAB; }));
   auto d = CartridgeConsole(0x00, 0x4321);
   ASSERT_TRUE(cart::LoadState(*d, path));
-  ExpectSameSavedRecords(*c, *d);
+  test::ExpectSameRecords(*c, *d);
 }
 
 TEST(SaveState, FilesThatCannotBeWrittenReportFailure) {
@@ -262,7 +237,7 @@ TEST(SaveState, DamagedValuesAreBroughtIntoTheRegistersRanges) {
   ASSERT_TRUE(cart::SaveState(*c, folder / "good.001"));
   auto d = CartridgeConsole(0x00, 0x7777);
   ASSERT_TRUE(cart::LoadState(*d, folder / "good.001"));
-  ExpectSameSavedRecords(*c, *d);
+  test::ExpectSameRecords(*c, *d);
 }
 
 }  // namespace

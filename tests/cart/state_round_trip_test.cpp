@@ -7,6 +7,7 @@
 #include "cart/cart_files.h"
 #include "cart/cartridge.h"
 #include "cart/save_state.h"
+#include "cart/state_records.h"
 #include "core/console.h"
 #include "core/machine.h"
 #include "cpu/cpu.h"
@@ -38,56 +39,6 @@ constexpr std::uint8_t kProgram[] = {
     0xEB, 0xE9,                    // jmp loop
 };
 
-std::array<std::uint32_t, 18> Registers(const Console& c) {
-  std::array<std::uint32_t, 18> values{};
-  for (int index = 1; index <= 18; ++index) values[index - 1] = cpu::GetCpuRegister(c, index);
-  return values;
-}
-
-// The saved records of a console, copied.
-struct Saved {
-  std::array<std::uint32_t, 18> registers;
-  core::Memories memory;
-  core::IoPorts ports;
-  video::VideoState video;
-  sound::SoundState sound;
-  int lineCounter;
-  explicit Saved(const Console& c)
-      : registers(Registers(c)),
-        memory(c.memory),
-        ports(c.ports),
-        video(c.video),
-        sound(c.sound),
-        lineCounter(c.machine.lineCounter) {}
-};
-
-void ExpectRestored(const Saved& s, const Console& c) {
-  EXPECT_EQ(Registers(c), s.registers);
-  EXPECT_EQ(c.memory.internalRam, s.memory.internalRam);
-  EXPECT_EQ(c.memory.cartSram, s.memory.cartSram);
-  EXPECT_EQ(c.memory.cartEeprom, s.memory.cartEeprom);
-  EXPECT_EQ(c.ports, s.ports);
-  EXPECT_EQ(c.video.shadeTable, s.video.shadeTable);
-  EXPECT_EQ(c.video.monoPalette, s.video.monoPalette);
-  EXPECT_EQ(c.video.colorPalette, s.video.colorPalette);
-  EXPECT_EQ(c.video.renderMode, s.video.renderMode);
-  EXPECT_EQ(c.machine.lineCounter, s.lineCounter);
-  const auto &a = c.sound, &b = s.sound;
-  EXPECT_EQ(a.sweepOn, b.sweepOn);
-  EXPECT_EQ(a.waveBase, b.waveBase);
-  EXPECT_EQ(a.sweepTime, b.sweepTime);
-  EXPECT_EQ(a.sweepAmount, b.sweepAmount);
-  EXPECT_EQ(a.sweepFrequency, b.sweepFrequency);
-  EXPECT_EQ(a.sweepCounter, b.sweepCounter);
-  EXPECT_EQ(a.noiseTapMode, b.noiseTapMode);
-  EXPECT_EQ(a.sourceOn, b.sourceOn);
-  EXPECT_EQ(a.sourceActive, b.sourceActive);
-  EXPECT_EQ(a.volumeLeft, b.volumeLeft);
-  EXPECT_EQ(a.volumeRight, b.volumeRight);
-  EXPECT_EQ(a.frequency, b.frequency);
-  EXPECT_EQ(a.waveSamples, b.waveSamples);
-}
-
 void RunLines(Console& c, int lines) {
   for (int i = 0; i < lines; ++i) core::ScanlineStep(c, true);
 }
@@ -107,19 +58,19 @@ TEST(StateRoundTrip, LoadRestoresTheSavedMachineAndKeepsTheSoundPhase) {
   RunLines(*c, 300);
   const std::string path = folder / "Game.001";
   ASSERT_TRUE(cart::SaveState(*c, path));
-  const Saved saved(*c);
+  const test::StateRecords saved(*c);
   ASSERT_NE(saved.memory.internalRam[0x100], 0);
   ASSERT_NE(saved.memory.cartSram[0x10], 0);
 
   RunLines(*c, 777);
-  ASSERT_NE(Registers(*c), saved.registers);
+  ASSERT_NE(test::StateRecords(*c).registers, saved.registers);
   ASSERT_NE(c->memory.internalRam, saved.memory.internalRam);
   ASSERT_NE(c->sound.frequency, saved.sound.frequency);
   const auto phaseAtLoad = c->sound.phaseCounter;
   ASSERT_NE(phaseAtLoad, saved.sound.phaseCounter);
 
   ASSERT_TRUE(cart::LoadState(*c, path));
-  ExpectRestored(saved, *c);
+  test::ExpectSameRecords(saved, test::StateRecords(*c));
   EXPECT_EQ(c->sound.phaseCounter, phaseAtLoad);
 
   // The program counts on from the saved values.
