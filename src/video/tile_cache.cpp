@@ -112,16 +112,6 @@ void SetRenderMode(Console& console, std::uint8_t value) {
   }
 }
 
-void TileCacheAlloc(Console& console) {
-  VideoState& video = console.video;
-  video.monoTiles.fill(0);
-  video.monoTilesFlipped.fill(0);
-  video.colorTiles.fill(0);
-  video.colorTilesFlipped.fill(0);
-  MarkAll(video);
-  SetMachineModel(console, true);
-}
-
 // The caches belong to the console; unloading leaves them as a fresh console has them.
 void TileCacheFree(Console& console) {
   VideoState& video = console.video;
@@ -130,6 +120,12 @@ void TileCacheFree(Console& console) {
   video.colorTiles.fill(0);
   video.colorTilesFlipped.fill(0);
   MarkAll(video);
+}
+
+// A load starts from cleared, all-stale caches on the colour model.
+void TileCacheAlloc(Console& console) {
+  TileCacheFree(console);
+  SetMachineModel(console, true);
 }
 
 void MarkAllTilesStale(Console& console) {
