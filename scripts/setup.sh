@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-dev pkg-config nasm
-          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libminizip-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libminizip-dev
+          qt6-base-dev libsdl2-dev xvfb xdotool imagemagick x11-xkb-utils)
 
 missing=()
 if command -v dpkg-query >/dev/null 2>&1; then
