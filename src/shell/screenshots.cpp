@@ -1,0 +1,9 @@
+#include "shell/screenshots.h"
+
+#include "shell/main_window.h"
+
+namespace tarvo::shell {
+
+void TakeScreenshot(MainWindow&) {}
+
+}  // namespace tarvo::shell
