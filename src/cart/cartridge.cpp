@@ -100,6 +100,7 @@ void UnloadCartridge(Console& console) {
   memory.eepromMask = 0;
   memory.romBankMask = 0;
   memory.loaded = false;
+  console.cart.footer = {};
   video::TileCacheFree(console);
   console.machine.latchedSprites = {};
   sound::StopRecording(console);

@@ -9,6 +9,7 @@
 #include "cart/cartridge.h"
 #include "cart/save_state.h"
 #include "core/console.h"
+#include "core/frame.h"
 #include "core/machine.h"
 #include "headless/clock.h"
 #include "headless/report.h"
@@ -33,12 +34,6 @@ struct RunState {
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// The footer's orientation flag: bit 0 of the byte four bytes before the end of the image.
-std::uint8_t CartridgeVertical(const Console& console) {
-  const auto& rom = console.memory.romImage;
-  return rom.size() >= 4 ? rom[rom.size() - 4] & 1 : 0;
-}
 
 void InstallHooks(Console& console, const Options& options, RunState& state) {
   HostHooks& hooks = console.hooks;
@@ -130,16 +125,6 @@ ButtonState ButtonsFor(std::span<const PressSpan> presses, std::uint64_t frame) 
   return buttons;
 }
 
-void UpdateOrientation(Console& console) {
-  const std::uint8_t control = console.ports[0x15];
-  std::uint8_t& orientation = console.machine.orientation;
-  if ((control & 0x06) != 0) {
-    orientation |= (control >> 1) & 1;
-  } else {
-    orientation |= CartridgeVertical(console);
-  }
-}
-
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   RunState state;
   state.lastError.reserve(256);
@@ -191,9 +176,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   for (std::uint64_t frame = 1; frame <= options.frames; ++frame) {
     state.held = ButtonsFor(options.presses, frame);
     sound::StartPlayback(console);
-    while (!core::ScanlineStep(console, true)) {
-    }
-    UpdateOrientation(console);
+    core::RunFrame(console, true);
+    core::UpdateOrientation(console);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   sound::StopRecording(console);

@@ -26,10 +26,6 @@ enum ExitStatus : int {
 // The buttons the --press spans hold during `frame` (counted from 1).
 ButtonState ButtonsFor(std::span<const PressSpan> presses, std::uint64_t frame);
 
-// The orientation rule applied after every frame: port 0x15 when it names a direction (bit 1
-// vertical, bit 2 horizontal), else the footer's vertical flag, ORed into the orientation.
-void UpdateOrientation(Console& console);
-
 // Loads, resets, runs and reports as `options` say. Lines of results go to `out`, complaints to
 // `err`. Returns the exit status.
 int Run(const Options& options, std::ostream& out, std::ostream& err);

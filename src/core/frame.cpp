@@ -1,0 +1,26 @@
+#include "core/frame.h"
+
+#include <cstdint>
+
+#include "core/console.h"
+#include "core/machine.h"
+#include "video/display.h"
+
+namespace tarvo::core {
+
+void RunFrame(Console& console, bool draw) {
+  while (!ScanlineStep(console, draw)) {
+  }
+}
+
+void UpdateOrientation(Console& console) {
+  const std::uint8_t control = console.ports[0x15];
+  std::uint8_t& orientation = console.machine.orientation;
+  if ((control & 0x06) != 0) {
+    orientation |= (control >> 1) & 1;
+  } else {
+    orientation |= video::CartridgeVertical(console);
+  }
+}
+
+}  // namespace tarvo::core

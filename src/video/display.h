@@ -1,0 +1,15 @@
+#pragma once
+// What the display output reads from the machine, apart from the FrameBuffer.
+#include <cstdint>
+
+namespace tarvo {
+struct Console;
+}
+
+namespace tarvo::video {
+
+// The loaded cartridge's orientation flag (bit 0 of its footer's flags): 1 when the game is
+// held vertically, 0 otherwise and when no cartridge is loaded.
+std::uint8_t CartridgeVertical(const Console& console);
+
+}  // namespace tarvo::video
