@@ -74,14 +74,14 @@ bool SaveBatteryFiles(Console& console, const std::string& cartridgePath) {
   if (!cart.folders.sramDir.empty()) {
     const std::string sav = SavFileName(cart.folders.sramDir, cartridgePath);
     if (!memory.cartSram.empty()) {
-      if (!WriteFileReplacing(sav, memory.cartSram)) ok = Report(console, sav);
+      if (!WriteFileAtomically(sav, memory.cartSram)) ok = Report(console, sav);
     } else if (!memory.cartEeprom.empty()) {
-      if (!WriteFileReplacing(sav, memory.cartEeprom)) ok = Report(console, sav);
+      if (!WriteFileAtomically(sav, memory.cartEeprom)) ok = Report(console, sav);
     }
   }
   if (!cart.folders.programFolder.empty() && memory.internalEeprom.size() == kInternalEepromSize) {
     const std::string eep = InternalEepromPath(cart.folders.programFolder);
-    if (!WriteFileReplacing(eep, memory.internalEeprom)) ok = Report(console, eep);
+    if (!WriteFileAtomically(eep, memory.internalEeprom)) ok = Report(console, eep);
   }
   if (!cart.folders.sramDir.empty() && memory.cartSram.size() == kWonderWitchSramSize &&
       !memory.romImage.empty()) {
@@ -89,7 +89,7 @@ bool SaveBatteryFiles(Console& console, const std::string& cartridgePath) {
     // The raw image never replaces the archive it came from.
     if (!cart.zipEntry.empty() && SameFile(image, cartridgePath)) {
       ok = Report(console, image);
-    } else if (!WriteFileReplacing(image, memory.romImage)) {
+    } else if (!WriteFileAtomically(image, memory.romImage)) {
       ok = Report(console, image);
     }
   }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cart/file_io.h"
 #include "video/filters.h"
 
 namespace tarvo::video {
@@ -104,9 +105,17 @@ std::vector<std::uint8_t> RgbRows(const ShotPicture& picture, const HostPixelFor
   return rgb;
 }
 
+// libpng hands the encoded bytes here; they collect in memory and go to disk in one write.
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
 // libpng reports its errors by a long jump back here, so this function holds nothing that needs
 // a destructor. The version given is the one of the linked library: libpng 1.6 refuses any other.
-bool EncodePng(std::FILE* file, const std::uint8_t* rgb, int width, int height) {
+bool EncodePng(std::vector<std::uint8_t>& out, const std::uint8_t* rgb, int width, int height) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -118,7 +127,7 @@ bool EncodePng(std::FILE* file, const std::uint8_t* rgb, int width, int height) 
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -128,25 +137,6 @@ bool EncodePng(std::FILE* file, const std::uint8_t* rgb, int width, int height) 
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
-}
-
-// Writes under "<path>.tmp" and renames on success, so a failed write leaves no partial file.
-template <typename Write>
-bool WriteThroughTemporary(const std::string& path, Write write) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = write(file);
-  ok = std::fflush(file) == 0 && ok;
-  ok = std::ferror(file) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  std::error_code error;
-  if (ok) {
-    std::filesystem::rename(temporary, path, error);
-    ok = !error;
-  }
-  if (!ok) std::filesystem::remove(temporary, error);
-  return ok;
 }
 
 }  // namespace
@@ -175,18 +165,16 @@ std::string NextShotPath(std::string_view folder, std::string_view stem, std::st
 bool WriteBmp(const std::string& path, const FrameBuffer& frame, bool vertical,
               const HostPixelFormat& format) {
   const std::vector<std::uint8_t> bytes = EncodeBmp(Upright(frame, vertical), format);
-  return WriteThroughTemporary(path, [&bytes](std::FILE* file) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  });
+  return cart::WriteFileAtomically(path, bytes).ok();
 }
 
 bool WritePng(const std::string& path, const FrameBuffer& frame, bool vertical,
               const HostPixelFormat& format) {
   const ShotPicture picture = Upright(frame, vertical);
   const std::vector<std::uint8_t> rgb = RgbRows(picture, format);
-  return WriteThroughTemporary(path, [&](std::FILE* file) {
-    return EncodePng(file, rgb.data(), picture.width, picture.height);
-  });
+  std::vector<std::uint8_t> bytes;
+  if (!EncodePng(bytes, rgb.data(), picture.width, picture.height)) return false;
+  return cart::WriteFileAtomically(path, bytes).ok();
 }
 
 bool SaveScreenshot(std::string_view folder, std::string_view stem, ShotFormat shotFormat,

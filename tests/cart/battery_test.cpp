@@ -7,6 +7,7 @@
 #include "cart/cart_files.h"
 #include "cart/cartridge.h"
 #include "core/console.h"
+#include "support/file_size_limit.h"
 
 namespace tarvo {
 namespace {
@@ -68,7 +69,7 @@ TEST(BatteryFiles, RamIsLoadedAndSavedEepromStartsBlankWhenBothExist) {
   expected[5] = 0xAB;
   EXPECT_EQ(test::ReadFile(s.sram + "/Both.sav"), expected);
   EXPECT_TRUE(s.errors.empty());
-  EXPECT_FALSE(fs::exists(s.sram + "/Both.sav.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.sram), fs::directory_iterator()), 1);
 }
 
 TEST(BatteryFiles, EepromOnlyCartridgeKeepsItsEeprom) {
@@ -147,17 +148,17 @@ TEST(BatteryFiles, FailedWriteKeepsThePreviousSave) {
   auto console = s.Load(path);
   console->memory.cartSram.assign(0x2000, 0xEE);
   console->memory.internalEeprom.assign(128, 0xEE);
-  // A folder where the temporary file would go: the new contents cannot be written.
-  fs::create_directory(s.sram + "/Game.sav.tmp");
-  fs::create_directory(s.program + "/Tarvo.eep.tmp");
-  EXPECT_FALSE(cart::SaveBatteryFiles(*console, path));
+  {
+    // A disk that takes no more than 100 bytes a file: the new contents cannot be written.
+    const test::FileSizeLimit limit(100);
+    EXPECT_FALSE(cart::SaveBatteryFiles(*console, path));
+  }
   EXPECT_EQ(test::ReadFile(s.sram + "/Game.sav"), Bytes(0x2000, 1));
   EXPECT_EQ(test::ReadFile(s.program + "/Tarvo.eep"), Bytes(128, 2));
   EXPECT_EQ(s.errors, (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
                                                 "Cannot write " + s.program + "/Tarvo.eep"}));
-  // Once the way is clear, the same save goes through.
-  fs::remove(s.sram + "/Game.sav.tmp");
-  fs::remove(s.program + "/Tarvo.eep.tmp");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.sram), fs::directory_iterator()), 1);
+  // Once the disk has room, the same save goes through.
   EXPECT_TRUE(cart::SaveBatteryFiles(*console, path));
   EXPECT_EQ(test::ReadFile(s.sram + "/Game.sav"), std::vector<std::uint8_t>(0x2000, 0xEE));
 }

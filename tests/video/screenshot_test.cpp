@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "video/screenshot.h"
 
 namespace tarvo::video {
@@ -225,14 +226,12 @@ TEST_F(Screenshot, UnwritablePlacesFailCleanly) {
 }
 
 TEST_F(Screenshot, FullDiskLeavesNoFile) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // The temporary name leads to a device on which every write fails. A noisy picture does not
-  // compress, so libpng meets the failure itself and not only the final flush.
+  // A disk with room for 1000 bytes a file; a noisy picture does not compress below that.
   std::uint32_t seed = 7;
   for (auto& pixel : *frame_) pixel = (seed = seed * 1664525u + 1013904223u) >> 8;
+  const test::FileSizeLimit limit(1000);
   for (const std::string name : {"full.bmp", "full.png"}) {
     SCOPED_TRACE(name);
-    fs::create_symlink("/dev/full", PathOf(name + ".tmp"));
     const bool written = name.ends_with(".png") ? WritePng(PathOf(name), *frame_, false)
                                                 : WriteBmp(PathOf(name), *frame_, false);
     EXPECT_FALSE(written);
