@@ -1,8 +1,12 @@
 #include "xmodem/xmodem.h"
 
-#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <span>
-#include <system_error>
 
 #include "cart/file_io.h"
 #include "core/io_ports.h"
@@ -12,11 +16,10 @@ namespace tarvo::xmodem {
 
 namespace {
 
-// Reads the next block of the file; bytes the file no longer has read as padding.
+// Reads the block at the position; bytes the file no longer has read as padding.
 void ReadBlock(Sender& send) {
   send.block.fill(kPad);
-  const std::size_t got = std::fread(send.block.data(), 1, send.block.size(), send.file.get());
-  static_cast<void>(got);
+  send.file->ReadAt(send.position, send.block);
 }
 
 // SOH, the block number and its complement, 128 bytes padded past the file's end, the checksum.
@@ -69,8 +72,11 @@ ReceiveEnd Finish(Receiver& receive, StepResult& result) {
     result.damagedBlock = receive.damagedBlock;
   } else if (receive.tooLong) {
     end = ReceiveEnd::kWriteFailed;
-  } else if (!cart::WriteFileReplacing(receive.path, receive.data)) {
+    result.error = "File too large";
+  } else if (const cart::FileResult written = cart::WriteFileAtomically(receive.path, receive.data);
+             !written) {
     end = ReceiveEnd::kWriteFailed;
+    result.error = written.error;
   }
   receive = Receiver{};
   return end;
@@ -79,40 +85,51 @@ ReceiveEnd Finish(Receiver& receive, StepResult& result) {
 }  // namespace
 
 bool Sending(const Transfer& transfer) {
-  return transfer.send.file != nullptr;
+  return transfer.send.file.has_value();
 }
 
 bool Receiving(const Transfer& transfer) {
   return transfer.receive.active;
 }
 
-bool StartSend(Transfer& transfer, Console& console, const std::string& path, StepResult* result) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  std::error_code error;
-  if (!file || std::filesystem::is_directory(path, error)) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long length = std::ftell(file.get());
-  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+bool StartSend(Transfer& transfer, Console& console, const std::string& path, StepResult* result,
+               cart::FileResult* why) {
+  std::optional<cart::RegularFile> file = cart::RegularFile::Open(path, why);
+  if (!file) return false;
   transfer.send = Sender{};
+  transfer.send.length = file->size();
   transfer.send.file = std::move(file);
-  transfer.send.length = static_cast<std::uint64_t>(length);
   StepResult step;
   SendStep(transfer.send, console, step);
   if (result) *result = step;
   return true;
 }
 
-bool StartReceive(Transfer& transfer, Console& console, const std::string& path,
-                  StepResult* result) {
-  std::error_code error;
-  if (path.empty() || std::filesystem::is_directory(path, error)) return false;
-  // The file is written only once its EOT has come; until then the path keeps what it holds.
-  // Probe now that the folder takes a new file there.
-  const std::string probe = path + ".tmp";
-  std::FILE* file = std::fopen(probe.c_str(), "wb");
-  if (!file) return false;
-  std::fclose(file);
-  std::filesystem::remove(probe, error);
+bool StartReceive(Transfer& transfer, Console& console, const std::string& path, StepResult* result,
+                  cart::FileResult* why) {
+  // The file is written only once its EOT has come, so the path keeps what it holds until then;
+  // check now that a file can be made there.
+  cart::FileResult refused;
+  const std::string target = cart::WriteTarget(path);
+  struct stat existing {};
+  if (path.empty()) {
+    refused.error = std::strerror(ENOENT);
+  } else if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    refused.error = S_ISDIR(existing.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
+  } else {
+    std::string probe = target + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+      refused.error = std::strerror(errno);
+    } else {
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  }
+  if (!refused) {
+    if (why) *why = refused;
+    return false;
+  }
   transfer.receive = Receiver{};
   transfer.receive.active = true;
   transfer.receive.path = path;

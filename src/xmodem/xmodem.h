@@ -4,10 +4,11 @@
 // one notice, and each notice runs one send step and then one receive step.
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "cart/file_io.h"
 
 namespace tarvo {
 struct Console;
@@ -25,14 +26,10 @@ inline constexpr std::uint64_t kBlockSize = 128;
 // A received file is kept in memory until its EOT; past this length the transfer is refused.
 inline constexpr std::size_t kMaxReceiveBytes = 16 * 1024 * 1024;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // A host file offered to the emulated program, read one block at a time.
 struct Sender {
-  std::unique_ptr<std::FILE, FileCloser> file;  // open while a send runs
-  std::uint64_t length = 0;
+  std::optional<cart::RegularFile> file;  // open while a send runs
+  std::uint64_t length = 0;               // taken at the open
   std::uint64_t position = 0;  // bytes sent as blocks; 0 = waiting for the receiver's NAK
   std::array<std::uint8_t, kBlockSize> block{};
 };
@@ -67,6 +64,7 @@ struct StepResult {
   bool sendDone = false;  // EOT was queued and the send file closed
   ReceiveEnd receive = ReceiveEnd::kNone;
   std::uint32_t damagedBlock = 0;  // for kDamaged: the first damaged block, counted from 1
+  std::string error;               // for kWriteFailed: why, in words a user can read
 };
 
 bool Sending(const Transfer& transfer);
@@ -74,13 +72,14 @@ bool Receiving(const Transfer& transfer);
 
 // "Send File": opens `path` (false, and nothing changes, when it cannot be opened), replaces any
 // unfinished send, and runs one send step.
+// Only regular files are sent; `why` gets the reason of a refusal.
 bool StartSend(Transfer& transfer, Console& console, const std::string& path,
-               StepResult* result = nullptr);
+               StepResult* result = nullptr, cart::FileResult* why = nullptr);
 
 // "Receive File": checks that `path` can be created (false, and nothing changes, when it cannot),
 // drops any unfinished receive, and runs one receive step (which asks the sender to start).
 bool StartReceive(Transfer& transfer, Console& console, const std::string& path,
-                  StepResult* result = nullptr);
+                  StepResult* result = nullptr, cart::FileResult* why = nullptr);
 
 // The serial-activity notice: one send step while a send runs, then one receive step while a
 // receive runs.
