@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <span>
 #include <string_view>
 
 namespace tarvo {
@@ -40,9 +39,6 @@ struct HostHooks {
   std::function<bool(ButtonState&)> pollInput = [](ButtonState& b) { return AnyButtonHeld(b); };
   // The console appended a byte to its serial send queue (the XMODEM transfer takes it).
   std::function<void()> serialSent = [] {};
-  // One full block of interleaved stereo output samples, as handed to the sound device.
-  std::function<void(std::span<const std::int16_t>)> audioBlock =
-      [](std::span<const std::int16_t>) {};
   // One piece of log text; callers supply their own line ends.
   std::function<void(std::string_view)> log = [](std::string_view) {};
   // The host's local time, read by the cartridge clock; a fixed date by default so tests repeat.

@@ -28,9 +28,20 @@ DeviceStyle Style(const OutputState& output) {
   return output.device->Style();
 }
 
-// Queue-style: header QueueIndex points at the staging block just filled.
+DeviceCounts operator+(const DeviceCounts& a, const DeviceCounts& b) {
+  return {a.underruns + b.underruns, a.dropped + b.dropped};
+}
+
+// Queue-style: header QueueIndex points at the staging block just filled. A header whose block
+// is still queued cannot take a new one, so while the device holds more than three blocks the
+// block is dropped; fast-forward thus never builds up latency.
 void QueueBlock(OutputState& output) {
-  output.device->Queue(output.queueIndex, output.stagingBlocks[output.queueIndex]);
+  const auto& block = output.stagingBlocks[output.queueIndex];
+  const bool allQueued =
+      output.device->Held() > static_cast<std::uint32_t>((kBlocks - 1) * output.blockBytes);
+  if (allQueued || !output.device->Submit(output.queueIndex, block)) {
+    ++output.ringCounts.dropped;
+  }
   output.queueIndex = (output.queueIndex + 1) % kBlocks;
 }
 
@@ -38,12 +49,16 @@ void QueueBlock(OutputState& output) {
 // the one being filled; a lagging producer jumps forward. FillBlock becomes the block written.
 void WriteAhead(OutputState& output) {
   const std::optional<std::uint32_t> cursor = output.device->PlayCursor();
-  if (!cursor) return;  // the block is dropped
+  if (!cursor) {
+    ++output.ringCounts.dropped;
+    return;
+  }
   const auto bytes = static_cast<std::uint32_t>(output.blockBytes);
   int target = static_cast<int>((*cursor / bytes + 2) % kBlocks);
   if (target == (output.fillBlock + 3) % kBlocks) target = output.fillBlock;
-  output.device->Write(static_cast<std::uint32_t>(target) * bytes,
-                       output.stagingBlocks[output.fillBlock]);
+  if (!output.device->Submit(target, output.stagingBlocks[output.fillBlock])) {
+    ++output.ringCounts.dropped;
+  }
   output.fillBlock = target;
 }
 
@@ -72,6 +87,9 @@ int OutputDevice(const Console& console) {
 
 void SetSampleRate(Console& console, int rate) {
   rate = std::clamp(rate / kMinRate * kMinRate, kMinRate, kMaxRate);
+  // The scanline step mixes 96000 / rate slices apart, whole slices only: 36000 Hz would get four
+  // samples a line, the count of 48000 Hz, and play a quarter slow.
+  if (rate == 36000) rate = 24000;
   if (rate == console.output.sampleRate) return;
   const int ms = BufferMs(console);
   ChangeSetting(console, [rate](OutputState& output) { output.sampleRate = rate; });
@@ -113,6 +131,20 @@ int MainVolume(const Console& console) {
   return console.output.mainVolume;
 }
 
+std::uint32_t HeldBytes(const Console& console) {
+  return console.output.device ? console.output.device->Held() : 0;
+}
+
+DeviceCounts OutputCounts(const Console& console, int device) {
+  const OutputState& output = console.output;
+  const int d = device == 1 ? 1 : 0;
+  DeviceCounts counts = output.closedCounts[d];
+  if (output.device && (output.outputDevice == 1 ? 1 : 0) == d) {
+    counts = counts + output.ringCounts + output.device->Counts();
+  }
+  return counts;
+}
+
 void OpenOutput(Console& console) {
   OutputState& output = console.output;
   if (output.open) CloseOutput(console);
@@ -121,22 +153,25 @@ void OpenOutput(Console& console) {
   output.fillPos = 0;
   output.queueIndex = 0;
   output.open = true;
+  output.ringCounts = {};
   if (!output.makeDevice) return;
-  output.device = output.makeDevice(output.outputDevice);
-  if (!output.device) return;
-  const std::string error = output.device->Open(output.sampleRate, output.blockBytes);
+  std::unique_ptr<AudioDevice> device = output.makeDevice(output.outputDevice);
+  if (!device) return;
+  const std::string error = device->Open(output.sampleRate, output.blockBytes);
   if (!error.empty()) {
     // The program runs on without sound.
-    output.device.reset();
     ReportSoundError(console, error);
+    return;
   }
+  output.device.reset(device.release());
 }
 
 void CloseOutput(Console& console) {
   OutputState& output = console.output;
   StopPlayback(console);
   if (output.device) {
-    output.device->Close();
+    auto& counts = output.closedCounts[output.outputDevice == 1 ? 1 : 0];
+    counts = counts + output.ringCounts + output.device->Counts();
     output.device.reset();
   }
   for (auto& block : output.stagingBlocks) {
@@ -156,14 +191,10 @@ void StartPlayback(Console& console) {
   for (auto& block : output.stagingBlocks) std::fill(block.begin(), block.end(), 0);
   for (int n = 0; n <= kSweepSwitch; ++n) SourceEnable(console, n);
   if (!output.device) return;
-  if (Style(output) == DeviceStyle::kCursor) {
-    output.device->Clear();
-    if (!output.device->SetPlayPosition(0)) {
-      ReportSoundError(console, "Sound play position set error");
-    }
-    if (!output.device->PlayLooping()) ReportSoundError(console, "Sound play error");
-  } else {
-    // Two silent blocks ahead of the first real one.
+  if (!output.device->Start()) ReportSoundError(console, "Sound play error");
+  // A cursor-style device starts on its silent loop; a queue-style one gets two silent blocks
+  // ahead of the first real one.
+  if (Style(output) == DeviceStyle::kQueue) {
     QueueBlock(output);
     QueueBlock(output);
   }
@@ -174,12 +205,7 @@ void StopPlayback(Console& console) {
   if (!output.playing) return;
   output.playing = false;
   for (int n = 0; n <= kSweepSwitch; ++n) SourceDisable(console, n);
-  if (!output.device) return;
-  if (Style(output) == DeviceStyle::kCursor) {
-    if (!output.device->Stop()) ReportSoundError(console, "Sound stop error");
-  } else {
-    output.device->Reset();
-  }
+  if (output.device && !output.device->Stop()) ReportSoundError(console, "Sound stop error");
 }
 
 void SoundShutdown(Console& console) {
@@ -195,7 +221,6 @@ void OutputSample(Console& console, std::int16_t left, std::int16_t right) {
   block[output.fillPos + 1] = right;
   output.fillPos += 2;
   if (output.fillPos < output.blockLength) return;
-  console.hooks.audioBlock(block);
   if (output.device) {
     if (Style(output) == DeviceStyle::kCursor) {
       WriteAhead(output);

@@ -53,6 +53,14 @@ struct SoundState {
   std::array<std::int32_t, kChannelSwitches> channelSwitches{1, 1, 1, 1, 1, 1, 1, 1};
 };
 
+// Closes a host audio device, then frees it.
+struct CloseDevice {
+  void operator()(AudioDevice* device) const {
+    device->Close();
+    delete device;
+  }
+};
+
 // The output side: settings, the ring of four staging blocks and the host device.
 struct OutputState {
   std::int32_t outputDevice = 0;    // OutputDevice: 0 queue-style (waveOut), 1 cursor-style
@@ -72,7 +80,12 @@ struct OutputState {
   // The host's device maker for an OutputDevice number; empty (or returning null) for none, in
   // which case the blocks are filled and dropped.
   std::function<std::unique_ptr<AudioDevice>(int outputDevice)> makeDevice;
-  std::unique_ptr<AudioDevice> device;  // exists while a host device is open
+  // Exists while a host device is open; releasing it closes it, so a console destroyed with its
+  // output open leaves no callback running.
+  std::unique_ptr<AudioDevice, CloseDevice> device;
+  // Counts of the devices closed so far, by OutputDevice number.
+  std::array<DeviceCounts, 2> closedCounts{};
+  DeviceCounts ringCounts;  // blocks the ring dropped for the device open now
 };
 
 struct FileCloser {

@@ -243,13 +243,15 @@ TEST(Scheduler, DrawFlagRendersOnlyVisibleLines) {
 
 TEST(Scheduler, SoundSamplesPerLineFollowTheOutputRate) {
   struct Case {
+    int asked;
     int rate;
     int samplesPerLine;
   };
-  const Case cases[] = {{12000, 1}, {24000, 2}, {36000, 4}, {48000, 4}};
+  // 36000 Hz is taken as 24000: the slices cannot space 36000 samples a second evenly.
+  const Case cases[] = {{12000, 12000, 1}, {24000, 24000, 2}, {36000, 24000, 2}, {48000, 48000, 4}};
   for (const Case& c : cases) {
     auto console = IdleConsole();
-    sound::SetSampleRate(*console, c.rate);
+    sound::SetSampleRate(*console, c.asked);
     ASSERT_EQ(console->output.sampleRate, c.rate);
     sound::OpenOutput(*console);
     const int before = console->output.fillPos;

@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory host audio device of either style. The test keeps the Record, moves the play
-// cursor and reads back what the ring handed over.
+// cursor, sets what the device holds and reads back what the ring handed over.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,23 +15,22 @@ struct FakeDeviceRecord {
   // Set by the test.
   std::string openError;         // Open fails with this text when not empty
   std::uint32_t playCursor = 0;  // byte offset in the looping buffer
+  std::uint32_t held = 0;        // what Held reports
   bool cursorFails = false;
-  bool writeFails = false;
-  bool playFails = false;
-  bool positionFails = false;
+  bool submitFails = false;
+  bool startFails = false;
   bool stopFails = false;
+  sound::DeviceCounts counts;  // what Counts reports
 
   // Seen by the test.
   int opens = 0;
   int closes = 0;
-  int resets = 0;
+  int starts = 0;
   int stops = 0;
-  int plays = 0;
   int lastRate = 0;
   int lastBlockBytes = 0;
   int lastDevice = -1;
-  std::vector<std::pair<int, std::vector<std::int16_t>>> queued;             // (header, block)
-  std::vector<std::pair<std::uint32_t, std::vector<std::int16_t>>> written;  // (offset, block)
+  std::vector<std::pair<int, std::vector<std::int16_t>>> submitted;  // (slot, block)
   std::vector<std::int16_t> loop;  // the cursor-style looping buffer
 };
 
@@ -51,38 +51,32 @@ class FakeAudioDevice : public sound::AudioDevice {
   }
   void Close() override { ++record_->closes; }
 
-  void Queue(int header, std::span<const std::int16_t> block) override {
-    record_->queued.emplace_back(header, std::vector<std::int16_t>(block.begin(), block.end()));
-  }
-  void Reset() override { ++record_->resets; }
-
-  bool Clear() override {
+  bool Start() override {
+    ++record_->starts;
+    if (record_->startFails) return false;
     std::fill(record_->loop.begin(), record_->loop.end(), 0);
+    record_->playCursor = 0;
     return true;
-  }
-  bool SetPlayPosition(std::uint32_t offset) override {
-    if (record_->positionFails) return false;
-    record_->playCursor = offset;
-    return true;
-  }
-  bool PlayLooping() override {
-    ++record_->plays;
-    return !record_->playFails;
   }
   bool Stop() override {
     ++record_->stops;
     return !record_->stopFails;
   }
-  std::optional<std::uint32_t> PlayCursor() override {
-    if (record_->cursorFails) return std::nullopt;
-    return record_->playCursor;
-  }
-  bool Write(std::uint32_t offset, std::span<const std::int16_t> block) override {
-    if (record_->writeFails) return false;
-    record_->written.emplace_back(offset, std::vector<std::int16_t>(block.begin(), block.end()));
-    std::copy(block.begin(), block.end(), record_->loop.begin() + offset / 2);
+
+  bool Submit(int slot, std::span<const std::int16_t> block) override {
+    if (record_->submitFails) return false;
+    record_->submitted.emplace_back(slot, std::vector<std::int16_t>(block.begin(), block.end()));
+    if (style_ == sound::DeviceStyle::kCursor) {
+      std::copy(block.begin(), block.end(), record_->loop.begin() + slot * block.size());
+    }
     return true;
   }
+  std::optional<std::uint32_t> PlayCursor() const override {
+    if (style_ != sound::DeviceStyle::kCursor || record_->cursorFails) return std::nullopt;
+    return record_->playCursor;
+  }
+  std::uint32_t Held() const override { return record_->held; }
+  sound::DeviceCounts Counts() const override { return record_->counts; }
 
  private:
   sound::DeviceStyle style_;

@@ -241,8 +241,8 @@ TEST(SoundDma, RunsAtTwelveOrTwentyFourThousandBytesPerSecondAtEveryRate) {
       {24000, true, {1, 2, 3, 4}, 200},
       {48000, false, {1, 2, 2, 2, 2, 3, 3, 3}, 100},
       {48000, true, {1, 2, 2, 3, 3, 4, 4, 5}, 200},
-      // 36,000 Hz makes four samples a line with a divisor of 3: samples 0 and 3 move.
-      {36000, false, {1, 2, 2, 2, 3, 4, 4, 4}, 200},
+      // 36,000 Hz is taken as 24,000 Hz, so the transfer keeps its 12,000 bytes a second.
+      {36000, false, {1, 2, 2, 3}, 100},
   };
   for (const Case& c : cases) {
     SoundRig rig(c.rate);

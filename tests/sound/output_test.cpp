@@ -1,10 +1,18 @@
 // The output settings and the ring of four blocks over both device styles.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
 #include "core/io_ports.h"
+#include "core/machine.h"
 #include "fake_audio_device.h"
 #include "sound/output.h"
 #include "sound/sound.h"
+#include "sound/wav.h"
 #include "support/test_console.h"
 
 namespace tarvo {
@@ -27,7 +35,7 @@ TEST(SoundOutputSettings, DefaultsAndRateRounding) {
   };
   for (const Case& c :
        {Case{30000, 24000}, Case{5000, 12000}, Case{0, 12000}, Case{-24000, 12000},
-        Case{96000, 48000}, Case{36000, 36000}, Case{47999, 36000}, Case{12000, 12000}}) {
+        Case{96000, 48000}, Case{36000, 24000}, Case{47999, 24000}, Case{12000, 12000}}) {
     auto fresh = MakeConsole();
     sound::SetSampleRate(*fresh, c.asked);
     EXPECT_EQ(sound::SampleRate(*fresh), c.rate) << c.asked;
@@ -45,9 +53,9 @@ TEST(SoundOutputSettings, BlockLengthFollowsRateAndDuration) {
   EXPECT_EQ(sound::BlockLength(*console), 240);
   EXPECT_EQ(sound::BufferMs(*console), 10);
   sound::SetSampleRate(*console, 36000);
-  EXPECT_EQ(sound::BlockLength(*console), 720);
+  EXPECT_EQ(sound::BlockLength(*console), 480);
   sound::SetBufferMs(*console, 320);
-  EXPECT_EQ(sound::BlockLength(*console), 23040);
+  EXPECT_EQ(sound::BlockLength(*console), 15360);
   EXPECT_EQ(sound::BufferMs(*console), 320);
 }
 
@@ -67,9 +75,6 @@ class SoundRing : public ::testing::Test {
   void Open(int device) {
     console->output.makeDevice = test::FakeDeviceMaker(&record);
     console->hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
-    console->hooks.audioBlock = [this](std::span<const std::int16_t> block) {
-      handed.emplace_back(block.begin(), block.end());
-    };
     sound::SetSampleRate(*console, 12000);
     sound::SetBufferMs(*console, 10);
     sound::SetOutputDevice(*console, device);
@@ -88,65 +93,90 @@ class SoundRing : public ::testing::Test {
   static std::vector<std::int16_t> BlockOf(std::int16_t value) {
     return std::vector<std::int16_t>(240, value);
   }
+  std::vector<int> Slots() const {
+    std::vector<int> slots;
+    for (const auto& [slot, block] : record.submitted) slots.push_back(slot);
+    return slots;
+  }
 
+  test::FakeDeviceRecord record;  // outlives the console, which closes the device when it goes
   std::unique_ptr<Console> console = test::MakeConsoleWithCode({0xEB, 0xFE});
-  test::FakeDeviceRecord record;
   std::vector<std::string> errors;
-  std::vector<std::vector<std::int16_t>> handed;
 };
 
-TEST_F(SoundRing, QueueDeviceStartsTwoSilentBlocksAheadAndWritesEachFullBlock) {
+TEST_F(SoundRing, QueueDeviceStartsTwoSilentBlocksAheadAndSubmitsEachFullBlock) {
   Open(0);
   EXPECT_EQ(record.opens, 1);
   EXPECT_EQ(record.lastRate, 12000);
   EXPECT_EQ(record.lastBlockBytes, 480);
   sound::StartPlayback(*console);
-  ASSERT_EQ(record.queued.size(), 2u);
-  EXPECT_EQ(record.queued[0], std::make_pair(0, BlockOf(0)));
-  EXPECT_EQ(record.queued[1], std::make_pair(1, BlockOf(0)));
+  EXPECT_EQ(record.starts, 1);
+  ASSERT_EQ(record.submitted.size(), 2u);
+  EXPECT_EQ(record.submitted[0], std::make_pair(0, BlockOf(0)));
+  EXPECT_EQ(record.submitted[1], std::make_pair(1, BlockOf(0)));
   EXPECT_EQ(console->output.queueIndex, 2);
   EXPECT_EQ(console->output.fillBlock, 2);
 
   for (std::uint8_t voice : {0x81, 0x82, 0x83}) FillBlock(voice);
-  ASSERT_EQ(record.queued.size(), 5u);
+  ASSERT_EQ(record.submitted.size(), 5u);
   // Header k carries staging block k, the one just filled.
-  EXPECT_EQ(record.queued[2], std::make_pair(2, BlockOf(Level(0x81))));
-  EXPECT_EQ(record.queued[3], std::make_pair(3, BlockOf(Level(0x82))));
-  EXPECT_EQ(record.queued[4], std::make_pair(0, BlockOf(Level(0x83))));
-  EXPECT_EQ(handed.size(), 3u);
-  EXPECT_EQ(handed[2], BlockOf(Level(0x83)));
+  EXPECT_EQ(record.submitted[2], std::make_pair(2, BlockOf(Level(0x81))));
+  EXPECT_EQ(record.submitted[3], std::make_pair(3, BlockOf(Level(0x82))));
+  EXPECT_EQ(record.submitted[4], std::make_pair(0, BlockOf(Level(0x83))));
 
   sound::StartPlayback(*console);  // already playing: nothing
-  EXPECT_EQ(record.queued.size(), 5u);
+  EXPECT_EQ(record.submitted.size(), 5u);
+  EXPECT_EQ(record.starts, 1);
   sound::StopPlayback(*console);
   sound::StopPlayback(*console);
-  EXPECT_EQ(record.resets, 1);
+  EXPECT_EQ(record.stops, 1);
   sound::CloseOutput(*console);
   EXPECT_EQ(record.closes, 1);
   EXPECT_TRUE(console->output.stagingBlocks[0].empty());
   EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(SoundRing, QueueDeviceDropsABlockWhileItStillHoldsAllFour) {
+  Open(0);
+  sound::StartPlayback(*console);
+  record.held = 3 * 480;  // three blocks queued: the fourth header is free
+  FillBlock(0x81);
+  record.held = 3 * 480 + 4;  // part of a fourth still queued: every header is in use
+  FillBlock(0x82);
+  FillBlock(0x83);
+  record.held = 2 * 480;
+  FillBlock(0x84);
+  // Header 3 and 0 were refused, yet the headers still take turns.
+  EXPECT_EQ(Slots(), (std::vector<int>{0, 1, 2, 1}));
+  EXPECT_EQ(record.submitted.back().second, BlockOf(Level(0x84)));
+  EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 2u);
+  EXPECT_EQ(sound::HeldBytes(*console), 2u * 480);
+
+  record.submitFails = true;  // a device that refuses a block: dropped as well
+  FillBlock(0x85);
+  EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 3u);
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SoundRing, CursorDeviceWritesTwoBlocksAheadAndNeverBehindTheFillBlock) {
   Open(1);
   sound::StartPlayback(*console);
-  EXPECT_EQ(record.plays, 1);
+  EXPECT_EQ(record.starts, 1);
   EXPECT_EQ(record.loop, std::vector<std::int16_t>(960, 0));
+  EXPECT_TRUE(record.submitted.empty());  // the loop starts silent, nothing queued
 
   // The cursor stays in block 0: blocks 2, 3, 2, 3 are overwritten, 0 and 1 never.
   record.playCursor = 100;
   for (std::uint8_t voice : {0x81, 0x82, 0x83, 0x84}) FillBlock(voice);
-  std::vector<std::uint32_t> offsets;
-  for (const auto& [offset, block] : record.written) offsets.push_back(offset);
-  EXPECT_EQ(offsets, (std::vector<std::uint32_t>{960, 1440, 960, 1440}));
-  EXPECT_EQ(record.written[3].second, BlockOf(Level(0x84)));
+  EXPECT_EQ(Slots(), (std::vector<int>{2, 3, 2, 3}));
+  EXPECT_EQ(record.submitted[3].second, BlockOf(Level(0x84)));
   EXPECT_EQ(std::vector<std::int16_t>(record.loop.begin(), record.loop.begin() + 480),
             std::vector<std::int16_t>(480, 0));
 
   // The cursor moves on to block 2: the next block lands two ahead, in block 0.
   record.playCursor = 2 * 480;
   FillBlock(0x85);
-  EXPECT_EQ(record.written.back().first, 0u);
+  EXPECT_EQ(record.submitted.back().first, 0);
   EXPECT_EQ(console->output.fillBlock, 1);
   EXPECT_EQ(std::vector<std::int16_t>(record.loop.begin(), record.loop.begin() + 240),
             BlockOf(Level(0x85)));
@@ -162,11 +192,11 @@ TEST_F(SoundRing, CursorDeviceJumpsAheadWhenProductionLags) {
   // Playing block 1 already: block 3 is two ahead of it.
   record.playCursor = 480 + 4;
   FillBlock(0x81);
-  EXPECT_EQ(record.written.back().first, 3u * 480);
+  EXPECT_EQ(record.submitted.back().first, 3);
   EXPECT_EQ(console->output.fillBlock, 0);
   // Still in block 1: block 3 is just before the fill block 0, so block 0 is written.
   FillBlock(0x82);
-  EXPECT_EQ(record.written.back().first, 0u);
+  EXPECT_EQ(record.submitted.back().first, 0);
   EXPECT_EQ(console->output.fillBlock, 1);
 }
 
@@ -175,25 +205,28 @@ TEST_F(SoundRing, CursorDeviceDropsABlockWhenThePositionIsUnknown) {
   sound::StartPlayback(*console);
   record.cursorFails = true;
   FillBlock(0x81);
-  EXPECT_TRUE(record.written.empty());
+  EXPECT_TRUE(record.submitted.empty());
   EXPECT_EQ(console->output.fillBlock, 3);
   record.cursorFails = false;
-  record.writeFails = true;  // a failing lock drops the block but still moves the fill block
+  record.submitFails = true;  // a refused block still moves the fill block
   FillBlock(0x82);
   // Two ahead of block 0 is block 2, just before fill block 3: the target is 3, then + 1.
   EXPECT_EQ(console->output.fillBlock, 0);
+  EXPECT_EQ(sound::OutputCounts(*console, 1).dropped, 2u);
+  EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 0u);
   EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(SoundRing, CursorDeviceFailuresAreShown) {
-  record.positionFails = true;
-  record.playFails = true;
-  record.stopFails = true;
-  Open(1);
-  sound::StartPlayback(*console);
-  sound::StopPlayback(*console);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Sound play position set error", "Sound play error",
-                                              "Sound stop error"}));
+TEST_F(SoundRing, StartAndStopFailuresAreShown) {
+  for (int device : {0, 1}) {
+    errors.clear();
+    record.startFails = true;
+    record.stopFails = true;
+    Open(device);
+    sound::StartPlayback(*console);
+    sound::StopPlayback(*console);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Sound play error", "Sound stop error"})) << device;
+  }
 }
 
 TEST_F(SoundRing, AFailedOpenLeavesTheOutputSilentButRunning) {
@@ -201,16 +234,16 @@ TEST_F(SoundRing, AFailedOpenLeavesTheOutputSilentButRunning) {
   Open(1);
   EXPECT_EQ(errors, (std::vector<std::string>{"Could not create sound buffers"}));
   EXPECT_EQ(console->output.device, nullptr);
+  EXPECT_EQ(sound::HeldBytes(*console), 0u);
   sound::StartPlayback(*console);
-  FillBlock(0x90);
-  EXPECT_EQ(handed.size(), 1u);  // filled and dropped, seen by the hook only
-  EXPECT_EQ(record.closes, 0);
+  FillBlock(0x90);  // filled and dropped
+  EXPECT_EQ(console->output.fillBlock, 3);
+  EXPECT_EQ(record.starts, 0);
   sound::SetBufferMs(*console, 20);  // the blocks follow the setting though no device is open
   EXPECT_EQ(console->output.stagingBlocks[3].size(), 480u);
-  FillBlock(0x90);
-  FillBlock(0x90);
-  EXPECT_EQ(handed.size(), 2u);
-  EXPECT_EQ(handed[1].size(), 480u);
+  EXPECT_EQ(record.opens, 2);
+  console.reset();
+  EXPECT_EQ(record.closes, 0);  // a device whose open failed is never closed
 }
 
 TEST_F(SoundRing, SettingChangesReopenOnlyWhenTheValueChanges) {
@@ -241,6 +274,25 @@ TEST_F(SoundRing, SettingChangesReopenOnlyWhenTheValueChanges) {
   EXPECT_FALSE(console->output.playing);
 }
 
+TEST_F(SoundRing, CountsAddUpPerDeviceAcrossReopens) {
+  record.counts = {5, 1};  // what every fake device reports it counted itself
+  Open(0);
+  sound::StartPlayback(*console);
+  record.held = 4 * 480;
+  FillBlock(0x81);
+  EXPECT_EQ(sound::OutputCounts(*console, 0).underruns, 5u);
+  EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 2u);
+  EXPECT_EQ(sound::OutputCounts(*console, 1).underruns, 0u);
+  sound::SetOutputDevice(*console, 1);
+  sound::SetOutputDevice(*console, 0);
+  sound::SetOutputDevice(*console, 1);
+  // Device 0 was open twice, device 1 twice (once still).
+  EXPECT_EQ(sound::OutputCounts(*console, 0).underruns, 10u);
+  EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 3u);
+  EXPECT_EQ(sound::OutputCounts(*console, 1).underruns, 10u);
+  EXPECT_EQ(sound::OutputCounts(*console, 1).dropped, 2u);
+}
+
 TEST_F(SoundRing, PlaybackSilencesAndRestoresTheSwitchedSources) {
   Open(0);
   core::PortWrite(*console, 0x90, 0x45);  // channel 1, channel 3 sweeping
@@ -261,11 +313,62 @@ TEST_F(SoundRing, ShutdownClosesTheDevice) {
   Open(0);
   sound::StartPlayback(*console);
   sound::SoundShutdown(*console);
-  EXPECT_EQ(record.resets, 1);
+  EXPECT_EQ(record.stops, 1);
   EXPECT_EQ(record.closes, 1);
   EXPECT_FALSE(console->output.open);
-  sound::SoundSample(*console, 0);  // a closed output takes no samples
-  EXPECT_TRUE(handed.empty());
+  const std::size_t submitted = record.submitted.size();
+  for (int i = 0; i < 240; ++i) sound::SoundSample(*console, 0);  // a closed output takes none
+  EXPECT_EQ(record.submitted.size(), submitted);
+}
+
+TEST_F(SoundRing, AConsoleDestroyedWithItsDeviceOpenClosesIt) {
+  for (int device : {0, 1}) {
+    record.closes = 0;
+    console = test::MakeConsoleWithCode({0xEB, 0xFE});
+    Open(device);
+    sound::StartPlayback(*console);
+    FillBlock(0x81);
+    console.reset();
+    EXPECT_EQ(record.closes, 1) << device;
+  }
+}
+
+// Every rate the output takes is the rate the device and the WAV file are told, and one emulated
+// second of the scanline step makes exactly that many samples.
+TEST(SoundOutputRate, EveryRateTakenIsTheRateProduced) {
+  namespace fs = std::filesystem;
+  const fs::path wav =
+      fs::temp_directory_path() / ("tarvo_rate_" + std::to_string(::getpid()) + ".wav");
+  for (int asked : {12000, 24000, 36000, 47999, 48000}) {
+    test::FakeDeviceRecord record;
+    auto console = test::MakeConsoleWithCode({0xEB, 0xFE});
+    console->output.makeDevice = test::FakeDeviceMaker(&record);
+    sound::SoundInit(*console);
+    sound::SetSampleRate(*console, asked);
+    ASSERT_EQ(sound::StartRecordingTo(*console, wav).status, sound::RecordStart::kStarted);
+    sound::StartPlayback(*console);
+    for (int line = 0; line < 12000; ++line) core::ScanlineStep(*console, false);
+    sound::StopRecording(*console);
+
+    const int rate = sound::SampleRate(*console);
+    EXPECT_EQ(record.lastRate, rate) << asked;
+    std::size_t values = 0;
+    for (const auto& [slot, block] : record.submitted) values += block.size();
+    // Two silent blocks lead the second's samples; whole blocks only are handed over.
+    const std::size_t silent = 2 * static_cast<std::size_t>(sound::BlockLength(*console));
+    EXPECT_EQ(values - silent + console->output.fillPos, 2u * rate) << asked;
+
+    std::ifstream in(wav, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GE(bytes.size(), 44u);
+    auto get32 = [&bytes](std::size_t at) {
+      return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+             std::uint32_t{bytes[at + 3]} << 24;
+    };
+    EXPECT_EQ(get32(24), static_cast<std::uint32_t>(rate)) << asked;
+    EXPECT_EQ(get32(40), 4u * rate) << asked;  // one second of 4-byte frames
+  }
+  std::filesystem::remove(wav);
 }
 
 }  // namespace

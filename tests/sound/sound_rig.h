@@ -1,6 +1,6 @@
 #pragma once
-// A console with the sound output open and no device, driven sample by sample as the scanline
-// step drives it, with every output pair captured.
+// A console with the sound output open on an in-memory queue-style device, driven sample by
+// sample as the scanline step drives it, with every output pair captured.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "fake_audio_device.h"
 #include "sound/output.h"
 #include "sound/sound.h"
 #include "support/test_console.h"
@@ -24,11 +25,8 @@ class SoundRig {
  public:
   // MainVolume 3 makes the output pair equal to the mix (x 3 / 3).
   explicit SoundRig(int rate = 48000, int volume = 3)
-      : console(MakeConsoleWithCode({0xEB, 0xFE})), blocks(std::make_shared<Blocks>()) {
-    auto captured = blocks;
-    console->hooks.audioBlock = [captured](std::span<const std::int16_t> block) {
-      captured->emplace_back(block.begin(), block.end());
-    };
+      : record(std::make_unique<FakeDeviceRecord>()), console(MakeConsoleWithCode({0xEB, 0xFE})) {
+    console->output.makeDevice = FakeDeviceMaker(record.get());
     sound::SetSampleRate(*console, rate);
     sound::SetMainVolume(*console, volume);
     sound::OpenOutput(*console);
@@ -42,7 +40,7 @@ class SoundRig {
     subIndex = (subIndex + 1) % SamplesPerLine();
     const auto& output = console->output;
     if (output.fillPos == 0) {
-      const auto& last = blocks->back();
+      const auto& last = record->submitted.back().second;
       return {last[last.size() - 2], last[last.size() - 1]};
     }
     const auto& block = output.stagingBlocks[output.fillBlock];
@@ -61,9 +59,8 @@ class SoundRig {
 
   std::uint8_t Port(int port) const { return console->ports[port]; }
 
-  using Blocks = std::vector<std::vector<std::int16_t>>;
+  std::unique_ptr<FakeDeviceRecord> record;  // outlives the console, which closes the device
   std::unique_ptr<Console> console;
-  std::shared_ptr<Blocks> blocks;
   int subIndex = 0;
 };
 

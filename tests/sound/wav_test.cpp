@@ -138,7 +138,7 @@ TEST_F(WavRecording, OneSecondHoldsEverySampleBeforeTheMainVolume) {
     ASSERT_EQ(Signed16(b, at), 960) << at;
     ASSERT_EQ(Signed16(b, at + 2), 960) << at;
   }
-  EXPECT_EQ(rig.blocks->back(), std::vector<std::int16_t>(1920, 0));  // the output is muted
+  EXPECT_EQ(rig.record->submitted.back().second, std::vector<std::int16_t>(1920, 0));  // muted
 }
 
 TEST_F(WavRecording, LeftComesBeforeRight) {
