@@ -1,6 +1,5 @@
 #include "cart/image_file.h"
 
-#include <sys/stat.h>
 #include <unzip.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cart/file_io.h"
 #include "cart/footer.h"
 
 namespace tarvo::cart {
@@ -24,9 +24,55 @@ bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
                     });
 }
 
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// minizip reads the archive through these, from the descriptor already opened and checked, so
+// the file the zip reader sees is the one that was found to be a regular file.
+struct ZipStream {
+  const RegularFile* file;
+  std::uint64_t position = 0;
+  bool failed = false;
+};
+
+voidpf ZipOpen(voidpf opaque, const void*, int mode) {
+  return (mode & ZLIB_FILEFUNC_MODE_WRITE) != 0 ? nullptr : opaque;
+}
+
+uLong ZipRead(voidpf, voidpf stream, void* buffer, uLong size) {
+  auto& zip = *static_cast<ZipStream*>(stream);
+  const std::size_t count =
+      zip.file->ReadAt(zip.position, std::span(static_cast<std::uint8_t*>(buffer), size));
+  zip.position += count;
+  if (count < size && zip.position < zip.file->size()) zip.failed = true;
+  return static_cast<uLong>(count);
+}
+
+uLong ZipWrite(voidpf, voidpf, const void*, uLong) {
+  return 0;
+}
+
+ZPOS64_T ZipTell(voidpf, voidpf stream) {
+  return static_cast<ZipStream*>(stream)->position;
+}
+
+long ZipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  auto& zip = *static_cast<ZipStream*>(stream);
+  std::uint64_t base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = zip.position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = zip.file->size(); break;
+    default: return -1;
+  }
+  zip.position = base + offset;
+  return 0;
+}
+
+// The descriptor belongs to the caller, who may go on to read the file as a raw image.
+int ZipClose(voidpf, voidpf) {
+  return 0;
+}
+
+int ZipError(voidpf, voidpf stream) {
+  return static_cast<ZipStream*>(stream)->failed ? 1 : 0;
 }
 
 }  // namespace
@@ -40,9 +86,12 @@ std::string WithoutFolder(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-ZipImage ReadImageFromZip(const std::string& path) {
+ZipImage ReadImageFromZip(const RegularFile& file) {
   ZipImage result;
-  unzFile zip = unzOpen(path.c_str());
+  ZipStream stream{&file};
+  zlib_filefunc64_def functions{ZipOpen, ZipRead,  ZipWrite, ZipTell,
+                                ZipSeek, ZipClose, ZipError, &stream};
+  unzFile zip = unzOpen2_64("", &functions);
   if (zip == nullptr) return result;
   result.outcome = ZipOutcome::kNoEntry;
   if (unzGoToFirstFile(zip) != UNZ_OK) {
@@ -63,12 +112,15 @@ ZipImage ReadImageFromZip(const std::string& path) {
           std::vector<std::uint8_t> bytes(info.uncompressed_size);
           const int count =
               unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-          if (count >= 0 && static_cast<std::size_t>(count) == bytes.size()) {
+          // Closing the entry after its last byte checks its CRC: a damaged entry is refused.
+          const bool whole = count >= 0 && static_cast<std::size_t>(count) == bytes.size();
+          if (unzCloseCurrentFile(zip) == UNZ_OK && whole) {
             result.outcome = ZipOutcome::kRead;
             result.bytes = std::move(bytes);
           }
+        } else {
+          unzCloseCurrentFile(zip);
         }
-        unzCloseCurrentFile(zip);
         unzClose(zip);
         return result;
       }
@@ -79,19 +131,22 @@ ZipImage ReadImageFromZip(const std::string& path) {
   return result;
 }
 
+ZipImage ReadImageFromZip(const std::string& path) {
+  const auto file = RegularFile::Open(path);
+  return file ? ReadImageFromZip(*file) : ZipImage{};
+}
+
+std::optional<std::vector<std::uint8_t>> ReadRawImage(const RegularFile& file) {
+  if (file.size() > kMaxImageBytes) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  // A file cut short after it was opened reads fewer bytes than it had.
+  if (file.ReadAt(0, bytes) != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadRawImage(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
-  struct stat info {};
-  std::optional<std::vector<std::uint8_t>> result;
-  if (::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
-      static_cast<std::size_t>(info.st_size) <= kMaxImageBytes) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    // A file cut short after it was opened reads fewer bytes than it had.
-    if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) result = std::move(bytes);
-  }
-  std::fclose(file);
-  return result;
+  const auto file = RegularFile::Open(path);
+  return file ? ReadRawImage(*file) : std::nullopt;
 }
 
 std::optional<CartridgeImage> DecodeCartridgeImage(Console& console,
@@ -108,9 +163,11 @@ std::optional<CartridgeImage> DecodeCartridgeImage(Console& console,
 
 std::optional<CartridgeImage> ReadCartridgeImage(Console& console, const std::string& path) {
   // Only regular files: a folder, a device or a pipe is never a cartridge (and a pipe would
-  // block the read).
-  if (path.empty() || path.size() > kMaxPathLength || !IsRegularFile(path)) return std::nullopt;
-  ZipImage zip = ReadImageFromZip(path);
+  // block the read). The file is opened once; the zip reader and the raw read both use it.
+  if (path.empty() || path.size() > kMaxPathLength) return std::nullopt;
+  const auto file = RegularFile::Open(path);
+  if (!file) return std::nullopt;
+  ZipImage zip = ReadImageFromZip(*file);
   std::string entry;
   std::vector<std::uint8_t> bytes;
   switch (zip.outcome) {
@@ -121,7 +178,7 @@ std::optional<CartridgeImage> ReadCartridgeImage(Console& console, const std::st
     case ZipOutcome::kRefused: return std::nullopt;
     case ZipOutcome::kNotArchive:
     case ZipOutcome::kNoEntry: {
-      auto raw = ReadRawImage(path);
+      auto raw = ReadRawImage(*file);
       if (!raw) return std::nullopt;
       bytes = std::move(*raw);
       break;

@@ -14,6 +14,8 @@ struct Console;
 
 namespace tarvo::cart {
 
+class RegularFile;
+
 constexpr std::size_t kMaxPathLength = 1023;
 // No cartridge is larger than 16 MiB; anything above this is refused before it is allocated.
 constexpr std::size_t kMaxImageBytes = 64u << 20;
@@ -44,8 +46,11 @@ bool IsCartridgeName(const std::string& name);
 // The name after its last '/' or '\'.
 std::string WithoutFolder(const std::string& name);
 
+// Both read only regular files; the forms taking an open file read through its descriptor.
 ZipImage ReadImageFromZip(const std::string& path);
+ZipImage ReadImageFromZip(const RegularFile& file);
 std::optional<std::vector<std::uint8_t>> ReadRawImage(const std::string& path);
+std::optional<std::vector<std::uint8_t>> ReadRawImage(const RegularFile& file);
 
 // The image from a zip or raw file, validated, its footer decoded and corrected, the header
 // summary logged. Touches nothing in the console but its log.

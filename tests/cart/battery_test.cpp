@@ -1,5 +1,7 @@
 // Battery-backed files: the cartridge's .sav, Tarvo.eep and the WonderWitch write-back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -161,6 +163,23 @@ TEST(BatteryFiles, FailedWriteKeepsThePreviousSave) {
   // Once the disk has room, the same save goes through.
   EXPECT_TRUE(cart::SaveBatteryFiles(*console, path));
   EXPECT_EQ(test::ReadFile(s.sram + "/Game.sav"), std::vector<std::uint8_t>(0x2000, 0xEE));
+}
+
+TEST(BatteryFiles, PipesInPlaceOfTheSaveFilesAreRefusedWithoutWaiting) {
+  Folders s;
+  const std::string path = s.Cartridge("Game.ws", 0x01);
+  ASSERT_EQ(::mkfifo((s.sram + "/Game.sav").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((s.program + "/Tarvo.eep").c_str(), 0600), 0);
+  ::alarm(20);  // a blocking open of a FIFO no one writes to would never return
+  auto console = s.Load(path);
+  EXPECT_EQ(console->memory.cartSram, std::vector<std::uint8_t>(0x2000, 0));
+  EXPECT_EQ(console->memory.internalEeprom, std::vector<std::uint8_t>(128, 0));
+  EXPECT_FALSE(cart::SaveBatteryFiles(*console, path));
+  ::alarm(0);
+  EXPECT_EQ(s.errors, (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
+                                                "Cannot write " + s.program + "/Tarvo.eep"}));
+  EXPECT_TRUE(fs::is_fifo(s.sram + "/Game.sav"));
+  EXPECT_TRUE(fs::is_fifo(s.program + "/Tarvo.eep"));
 }
 
 TEST(BatteryFiles, WonderWitchImageIsWrittenBackOverARawImage) {

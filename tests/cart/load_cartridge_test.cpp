@@ -1,6 +1,8 @@
 // Loading cartridge images from raw files and zip archives: footer decoding, corrections, the
 // header log, the memories sized, the load-time patch and the failure path.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -327,19 +329,25 @@ struct Snapshot {
   }
 };
 
-// Patches the sizes of the first entry in both the local header and the central directory.
-void DeclareEntrySize(std::vector<std::uint8_t>& zip, std::uint32_t size) {
+// Patches a 32-bit field of the first entry in both the local header and the central directory.
+void PatchFirstEntry(std::vector<std::uint8_t>& zip, std::size_t local, std::size_t central,
+                     std::uint32_t value) {
   auto put32 = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
   };
-  put32(22);  // local header: uncompressed size
+  put32(local);
   for (std::size_t i = 0; i + 4 < zip.size(); ++i) {
     if (zip[i] == 'P' && zip[i + 1] == 'K' && zip[i + 2] == 1 && zip[i + 3] == 2) {
-      put32(i + 24);  // central directory: uncompressed size
+      put32(i + central);
       return;
     }
   }
   FAIL() << "no central directory";
+}
+
+// The uncompressed size of the first entry.
+void DeclareEntrySize(std::vector<std::uint8_t>& zip, std::uint32_t size) {
+  PatchFirstEntry(zip, 22, 24, size);
 }
 
 TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
@@ -370,6 +378,15 @@ TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
   cut.resize(cut.size() / 2);
   test::WriteFile(folder / "cut.zip", cut);
 
+  // Every byte inflates, but not to the CRC both headers name.
+  auto wrongCrc = zipBytes;
+  PatchFirstEntry(wrongCrc, 14, 16, 0x12345678);
+  test::WriteFile(folder / "crc.zip", wrongCrc);
+
+  // A FIFO no one writes to: opening it to read would wait for ever.
+  ASSERT_EQ(::mkfifo((folder / "pipe.wsc").c_str(), 0600), 0);
+  ::alarm(60);
+
   const std::string tooLong = folder.path().string() + "/" + std::string(1100, 'a') + ".ws";
   const std::string missing = folder / "missing.ws";
   const std::string bigRaw = folder / "huge.ws";
@@ -378,7 +395,8 @@ TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
 
   for (const std::string& path :
        {folder / "ten.ws", folder / "short.ws", folder / "folder.ws", folder / "oversized.zip",
-        folder / "damaged.zip", folder / "cut.zip", tooLong, missing, bigRaw}) {
+        folder / "damaged.zip", folder / "cut.zip", folder / "crc.zip", folder / "pipe.wsc",
+        std::string("/dev/zero"), tooLong, missing, bigRaw}) {
     SCOPED_TRACE(path.substr(0, 200));
     test::WriteFile(folder / "good.wsc", good);
     LoggedConsole c;
@@ -395,6 +413,7 @@ TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
     EXPECT_EQ(c.console->cart.path, "");
     before.ExpectSame(*c.console);
   }
+  ::alarm(0);
 }
 
 TEST(LoadCartridge, FromBytesAndUnload) {
