@@ -1,15 +1,12 @@
 #include "cart/save_state.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <vector>
 
+#include "cart/file_io.h"
 #include "core/console.h"
 #include "core/log.h"
 #include "cpu/cpu.h"
@@ -144,35 +141,45 @@ void RestoreState(Console& console, StateReader& in) {
   }
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+// Bytes of an older, longer file beyond the new state's end, copied after it a piece at a time.
+FileResult CopyTail(const RegularFile& old, std::uint64_t from, int fd) {
+  std::vector<std::uint8_t> piece(1 << 16);
+  for (std::uint64_t at = from; at < old.size();) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), old.size() - at));
+    const std::size_t got = old.ReadAt(at, std::span(piece).first(want));
+    if (got == 0) break;  // the old file was cut short meanwhile: its tail ends here
+    if (FileResult written = WriteAll(fd, std::span(piece).first(got)); !written) return written;
+    at += got;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
 bool SaveState(Console& console, const std::string& path) {
   LogLine(console, "saving %s\n", path.c_str());
-  // Written from the start without truncating: a longer old file keeps its tail.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, StoreState(console));
-  const bool closed = ::close(fd) == 0;
-  return written && closed;
+  const std::vector<std::uint8_t> state = StoreState(console);
+  // A longer old file keeps its tail after the new state, as an overwrite in place would leave
+  // it; the whole goes to a temporary first, so a save cut off midway never tears the old one.
+  const auto old = RegularFile::Open(WriteTarget(path));
+  return WriteFileAtomically(path,
+                             [&](int fd) {
+                               FileResult result = WriteAll(fd, state);
+                               if (result && old) result = CopyTail(*old, state.size(), fd);
+                               return result;
+                             })
+      .ok();
 }
 
 bool LoadState(Console& console, const std::string& path) {
   LogLine(console, "loading %s\n", path.c_str());
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  // Only a regular file, opened without blocking: a FIFO or a device is refused, not waited on.
+  const auto file = RegularFile::Open(path);
+  if (!file) return false;
   // Nothing beyond the state's own length is ever read, whatever the file's size.
   std::vector<std::uint8_t> bytes(StateBytes(console));
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  std::fclose(file);
+  bytes.resize(file->ReadAt(0, bytes));
 
   StateReader in(bytes);
   std::uint32_t checksum = 0;

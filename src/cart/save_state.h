@@ -13,13 +13,14 @@ namespace tarvo::cart {
 // The length of a state without the cartridge RAM and EEPROM blocks.
 constexpr std::size_t kStateFixedBytes = 67304;
 
-// Writes the machine to `path` from the file's start; an existing longer file keeps its tail.
-// False when the file cannot be opened or written.
+// Writes the machine to `path`; an existing longer file keeps its bytes beyond the new length.
+// The file is replaced whole once the new one is on disk. False when it cannot be written; the
+// old file is then as it was.
 bool SaveState(Console& console, const std::string& path);
 
-// Replaces the machine from `path`. False, with nothing changed, when the file does not open or
-// belongs to another cartridge. A truncated file restores what it holds. Every restored value
-// is brought into the range the hardware registers could have produced.
+// Replaces the machine from `path`. False, with nothing changed, when the file does not open, is
+// not a regular file, or belongs to another cartridge. A truncated file restores what it holds.
+// Every restored value is brought into the range the hardware registers could have produced.
 bool LoadState(Console& console, const std::string& path);
 
 }  // namespace tarvo::cart

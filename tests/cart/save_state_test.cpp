@@ -2,6 +2,9 @@
 // files, and writing over an existing file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "cart/cart_files.h"
@@ -9,11 +12,14 @@
 #include "cart/save_state.h"
 #include "cart/state_records.h"
 #include "core/console.h"
+#include "support/file_size_limit.h"
 
 namespace tarvo {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr rlim_t kStateBytesCut = 22000;
 
 std::unique_ptr<Console> CartridgeConsole(std::uint8_t saveType, std::uint16_t checksum) {
   auto console = MakeConsole();
@@ -178,6 +184,36 @@ TEST(SaveState, FilesThatCannotBeWrittenReportFailure) {
   if (fs::exists("/dev/full")) {
     EXPECT_FALSE(cart::SaveState(*c, "/dev/full"));
   }
+}
+
+TEST(SaveState, ASaveCutOffMidwayLeavesTheOldStateWhole) {
+  test::TempFolder folder;
+  const std::string path = folder / "Game.001";
+  auto c = CartridgeConsole(0x00, 0x4321);
+  FillMachine(*c);
+  ASSERT_TRUE(cart::SaveState(*c, path));
+  const auto old = test::ReadFile(path);
+  c->memory.internalRam.fill(0x5A);
+  {
+    // The disk fills up a third of the way into the new state.
+    const test::FileSizeLimit limit(kStateBytesCut);
+    EXPECT_FALSE(cart::SaveState(*c, path));
+  }
+  EXPECT_EQ(test::ReadFile(path), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SaveState, PipesAndDevicesAreRefusedWithoutWaiting) {
+  test::TempFolder folder;
+  const std::string pipe = folder / "Game.002";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto c = CartridgeConsole(0x00, 0x4321);
+  ::alarm(20);  // a blocking open of a FIFO no one writes to would never return
+  EXPECT_FALSE(cart::LoadState(*c, pipe));
+  EXPECT_FALSE(cart::LoadState(*c, "/dev/zero"));
+  EXPECT_FALSE(cart::SaveState(*c, pipe));
+  ::alarm(0);
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST(SaveState, TruncatedFileRestoresWhatItHolds) {
