@@ -11,6 +11,7 @@
 #include "core/io_ports.h"
 #include "core/log.h"
 #include "core/machine.h"
+#include "core/memory.h"
 #include "sound/wav.h"
 #include "video/renderer.h"
 
@@ -100,6 +101,7 @@ void UnloadCartridge(Console& console) {
   memory.eepromMask = 0;
   memory.romBankMask = 0;
   memory.loaded = false;
+  core::UpdateRomWindows(console);
   console.cart.footer = {};
   video::TileCacheFree(console);
   console.machine.latchedSprites = {};

@@ -9,6 +9,7 @@
 #include "cart/file_io.h"
 #include "core/console.h"
 #include "core/log.h"
+#include "core/memory.h"
 #include "cpu/cpu.h"
 #include "sound/sound_state_block.h"
 #include "video/renderer.h"
@@ -110,6 +111,7 @@ void RestoreState(Console& console, StateReader& in) {
   in.GetBlock(console.memory.internalRam);
   in.GetBlock(console.memory.cartSram);
   in.GetBlock(console.ports);
+  core::UpdateRomWindows(console);
   video::VideoState& video = console.video;
   for (std::uint8_t& level : video.shadeTable) {
     in.GetField(level, 1);

@@ -186,6 +186,12 @@ void PortWrite(Console& console, std::uint32_t port, std::uint8_t value) {
     case 0xA6:
     case 0xA7: TimerReloadWrite(machine.vblankTimer, ports, 0xA6, p, value); break;
     case 0xCA: ClockCommandWrite(console, value); break;
+    case 0xC0:
+    case 0xC2:
+    case 0xC3:
+      ports[p] = value;
+      UpdateRomWindows(console);  // the ROM windows move
+      break;
     default: break;
   }
   ports[p] = value;

@@ -61,6 +61,48 @@ void FlashWrite(Console& console, std::uint32_t offset, std::uint8_t value) {
 
 }  // namespace
 
+std::uint8_t MemoryReadSlow(const Console& console, std::uint32_t address) {
+  const std::uint32_t bank = (address >> 16) & 0xF;
+  const std::uint32_t offset = address & 0xFFFF;
+  const Memories& memory = console.memory;
+  const IoPorts& ports = console.ports;
+  switch (bank) {
+    case 0: return memory.internalRam[offset];
+    case 1:
+      if (memory.cartSram.size() == kWonderWitchSramSize && ports[0xC1] >= 8) return kFlashStatus;
+      if (memory.cartSram.empty()) return kOpenBus;
+      return memory.cartSram[((std::uint32_t{ports[0xC1]} << 16) | offset) & memory.sramMask];
+    case 2: return RomByte(memory, (std::size_t{ports[0xC2] & memory.romBankMask} << 16) + offset);
+    case 3: return RomByte(memory, (std::size_t{ports[0xC3] & memory.romBankMask} << 16) + offset);
+    default: {
+      // Banks 4-15 are mapped against the top of a 256-bank space: linear bank 0xFF is the
+      // image's last 64 KB. An index that runs below the image's start wraps past its end.
+      const std::uint32_t linear = ((ports[0xC0] & 0x0Fu) << 4) | bank;
+      const std::size_t distance = (0xFFu - linear) & memory.romBankMask;
+      return RomByte(memory, memory.romImage.size() - (distance + 1) * 0x10000 + offset);
+    }
+  }
+}
+
+void UpdateRomWindows(Console& console) {
+  Memories& memory = console.memory;
+  const IoPorts& ports = console.ports;
+  const std::size_t size = memory.romImage.size();
+  constexpr std::size_t kBank = 0x10000;
+  memory.romWindow = NoRomWindows();
+  // Banks 2 and 3 count from the image's start.
+  for (const std::uint32_t bank : {2u, 3u}) {
+    const std::size_t start = std::size_t{ports[0xC0 + bank] & memory.romBankMask} * kBank;
+    if (start + kBank <= size) memory.romWindow[bank] = static_cast<std::int64_t>(start);
+  }
+  // Banks 4-15 count from its end.
+  for (std::uint32_t bank = 4; bank < 16; ++bank) {
+    const std::uint32_t linear = ((ports[0xC0] & 0x0Fu) << 4) | bank;
+    const std::size_t below = (((0xFFu - linear) & memory.romBankMask) + std::size_t{1}) * kBank;
+    if (below <= size) memory.romWindow[bank] = static_cast<std::int64_t>(size - below);
+  }
+}
+
 void MemoryWrite(Console& console, std::uint32_t address, std::uint8_t value) {
   const std::uint32_t bank = address >> 16;
   const std::uint32_t offset = address & 0xFFFF;

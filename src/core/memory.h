@@ -1,8 +1,8 @@
 #pragma once
 // The byte-wide memory bus. Bank 0 is internal RAM, bank 1 the cartridge RAM window (or the
 // WonderWitch flash), banks 2 and 3 ROM banks counted from the image's start, banks 4-15 ROM
-// banks counted from the image's end. The read runs for every byte the CPU touches, so it is
-// inline here.
+// banks counted from the image's end. The read runs for every byte the CPU touches, so its common
+// cases are inline here.
 #include <cstdint>
 
 #include "core/console.h"
@@ -21,28 +21,24 @@ inline std::uint8_t RomByte(const Memories& memory, std::size_t index) {
   return index < memory.romImage.size() ? memory.romImage[index] : kOpenBus;
 }
 
+// The read as the bank decode defines it, for every bank and every state of the bank ports.
+std::uint8_t MemoryReadSlow(const Console& console, std::uint32_t address);
+
+// Internal RAM and every ROM window that maps a whole 64 KB of the image are read directly; the
+// rest (cartridge RAM, flash status, open bus) through the full decode.
 inline std::uint8_t MemoryRead(Console& console, std::uint32_t address) {
+  const Memories& memory = console.memory;
   const std::uint32_t bank = (address >> 16) & 0xF;  // at or above 1 MB wraps into the first
   const std::uint32_t offset = address & 0xFFFF;
-  const Memories& memory = console.memory;
-  const IoPorts& ports = console.ports;
-  switch (bank) {
-    case 0: return memory.internalRam[offset];
-    case 1:
-      if (memory.cartSram.size() == kWonderWitchSramSize && ports[0xC1] >= 8) return kFlashStatus;
-      if (memory.cartSram.empty()) return kOpenBus;
-      return memory.cartSram[((std::uint32_t{ports[0xC1]} << 16) | offset) & memory.sramMask];
-    case 2: return RomByte(memory, (std::size_t{ports[0xC2] & memory.romBankMask} << 16) + offset);
-    case 3: return RomByte(memory, (std::size_t{ports[0xC3] & memory.romBankMask} << 16) + offset);
-    default: {
-      // Banks 4-15 are mapped against the top of a 256-bank space: linear bank 0xFF is the
-      // image's last 64 KB. An index that runs below the image's start wraps past its end.
-      const std::uint32_t linear = ((ports[0xC0] & 0x0Fu) << 4) | bank;
-      const std::size_t distance = (0xFFu - linear) & memory.romBankMask;
-      return RomByte(memory, memory.romImage.size() - (distance + 1) * 0x10000 + offset);
-    }
-  }
+  if (bank == 0) return memory.internalRam[offset];
+  const std::int64_t start = memory.romWindow[bank];
+  if (start >= 0) return memory.romImage.data()[start + offset];
+  return MemoryReadSlow(console, address);
 }
+
+// Recomputes the ROM windows from ports 0xC0, 0xC2, 0xC3 and the image: after a write of those
+// ports, a load or unload, and a restored state.
+void UpdateRomWindows(Console& console);
 
 void MemoryWrite(Console& console, std::uint32_t address, std::uint8_t value);
 

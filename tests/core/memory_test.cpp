@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "cart/cartridge.h"
+#include "cart/save_state.h"
 #include "core/io_ports.h"
 #include "core/memory.h"
 #include "support/test_console.h"
@@ -12,6 +15,7 @@ namespace {
 using core::MemoryRead;
 using core::MemoryWrite;
 using core::PortWrite;
+namespace fs = std::filesystem;
 
 constexpr std::uint32_t kTagOffset = 0x1234;
 
@@ -117,6 +121,43 @@ TEST(MemoryMap, NoCartridgeOrShortImageNeverReadsOutside) {
   EXPECT_EQ(MemoryRead(*console, 0xFFFFF), rom[0x7FFF]);
   EXPECT_EQ(MemoryRead(*console, 0xF8000), rom[0x0000]);
   EXPECT_EQ(MemoryRead(*console, 0x20000), 0xFF);
+}
+
+// The direct reads through the ROM windows give what the full decode gives, for images of every
+// shape and every setting of the bank ports.
+TEST(MemoryMap, DirectReadsMatchTheFullDecode) {
+  for (const std::size_t size : {0x8000u, 0x10000u, 0x18000u, 0x30000u, 0x100000u}) {
+    auto console = TaggedConsole(size, 0x02);
+    for (int value = 0; value < 256; value += 17) {
+      for (const std::uint8_t port : {0xC0, 0xC1, 0xC2, 0xC3}) {
+        PortWrite(*console, port, static_cast<std::uint8_t>(value + port));
+      }
+      for (std::uint32_t bank = 0; bank < 17; ++bank) {
+        for (const std::uint32_t offset : {0x0000u, kTagOffset, 0xFFFFu}) {
+          const std::uint32_t address = (bank << 16) | offset;
+          ASSERT_EQ(MemoryRead(*console, address), core::MemoryReadSlow(*console, address))
+              << std::hex << size << " " << value << " " << address;
+        }
+      }
+    }
+  }
+}
+
+// The windows follow the bank ports however they change: a port write, a restored state, an
+// unload.
+TEST(MemoryMap, RomWindowsFollowRestoredStatesAndUnloads) {
+  auto console = TaggedConsole(0x40000);
+  const fs::path state = fs::path(::testing::TempDir()) / "tarvo_memory_windows.sta";
+  PortWrite(*console, 0xC2, 1);
+  ASSERT_TRUE(cart::SaveState(*console, state.string()));
+  PortWrite(*console, 0xC2, 3);
+  EXPECT_EQ(MemoryRead(*console, 0x20000 + kTagOffset), 3);
+  ASSERT_TRUE(cart::LoadState(*console, state.string()));
+  EXPECT_EQ(MemoryRead(*console, 0x20000 + kTagOffset), 1);
+  fs::remove(state);
+  cart::UnloadCartridge(*console);
+  EXPECT_EQ(MemoryRead(*console, 0x20000 + kTagOffset), 0xFF);
+  EXPECT_EQ(MemoryRead(*console, 0xFFFFF), 0xFF);
 }
 
 TEST(MemoryMap, CartridgeRamIsMaskedAndBanked) {
