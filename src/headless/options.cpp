@@ -43,12 +43,16 @@ console, emulates the frames asked for, drawing every one, and writes what was a
                          the cartridge clock reads this local time at the reset and advances
                          with emulated time (default: the host's local time)
   --log PATH             write the log to PATH
+  --xmodem-send FILE     offer FILE by XMODEM over the serial port from the first frame on
+  --xmodem-receive FILE  receive a file by XMODEM over the serial port; FILE is written when
+                         the sender's EOT comes, and left as it was if none comes
   --help                 show this text
 
 Options take their value as the next word or after "=" (--frames=60); "--" ends the options.
 Standard output holds the lines of --hash, --dump-ram, --dump-ports, --regs and --bench, in
 that order. Exit status: 0 done, 2 bad usage, 3 the cartridge cannot be loaded, 4 the state
-cannot be loaded, 5 an output file cannot be written.
+cannot be loaded, 5 an output file cannot be written, or an XMODEM file cannot be opened,
+created or received.
 )";
 
 struct ButtonName {
@@ -133,7 +137,7 @@ struct OptionName {
   bool repeats;
 };
 
-constexpr std::array<OptionName, 18> kOptionNames{{
+constexpr std::array<OptionName, 20> kOptionNames{{
     {"--frames", Kind::kValue, false},
     {"--model", Kind::kValue, false},
     {"--scheme", Kind::kValue, false},
@@ -151,6 +155,8 @@ constexpr std::array<OptionName, 18> kOptionNames{{
     {"--bench", Kind::kFlag, false},
     {"--clock", Kind::kValue, false},
     {"--log", Kind::kValue, false},
+    {"--xmodem-send", Kind::kValue, false},
+    {"--xmodem-receive", Kind::kValue, false},
     {"--help", Kind::kFlag, false},
 }};
 
@@ -225,6 +231,10 @@ std::string Apply(Options& options, std::string_view name, std::string_view valu
     options.wav = value;
   } else if (name == "--log") {
     options.log = value;
+  } else if (name == "--xmodem-send") {
+    options.xmodemSend = value;
+  } else if (name == "--xmodem-receive") {
+    options.xmodemReceive = value;
   }
   return {};
 }

@@ -61,6 +61,8 @@ struct Options {
   // --clock: the local time given, as seconds counted like UTC seconds since 1970.
   std::optional<std::int64_t> clockBase;
   std::string log;
+  std::string xmodemSend;     // offered by XMODEM from the first frame on
+  std::string xmodemReceive;  // received by XMODEM, written at its EOT
 };
 
 struct ParseResult {

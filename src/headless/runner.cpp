@@ -13,6 +13,7 @@
 #include "core/machine.h"
 #include "headless/clock.h"
 #include "headless/report.h"
+#include "headless/transfer.h"
 #include "sound/output.h"
 #include "sound/sound.h"
 #include "sound/wav.h"
@@ -138,6 +139,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     state.log = logFile.get();
   }
 
+  HeadlessTransfer transfer;  // outlives the console, whose serial notice drives it
   const std::unique_ptr<Console> owner = MakeConsole();
   Console& console = *owner;
   InstallHooks(console, options, state);
@@ -162,6 +164,8 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     return kExitState;
   }
 
+  if (!StartTransfers(transfer, console, options, err)) return kExitOutput;
+
   int status = kExitOk;
   if (!options.wav.empty()) {
     const sound::RecordResult record = sound::StartRecordingTo(console, options.wav);
@@ -183,6 +187,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   sound::StopRecording(console);
 
   if (!WriteOutputs(console, options, state, err)) status = kExitOutput;
+  if (!FinishTransfers(transfer, options, err)) status = kExitOutput;
   PrintReports(console, options, elapsed.count(), out);
   if (!state.lastError.empty()) err << state.lastError << '\n';
   out.flush();
