@@ -1,0 +1,76 @@
+#include "shell/state_slots.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace tarvo::shell {
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+  const std::string_view tail(ending);
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const char c = text[text.size() - tail.size() + i];
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != tail[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CartridgeStem(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  std::string stem = slash == std::string::npos ? path : path.substr(slash);
+  if (EndsWithNoCase(stem, ".wsc")) {
+    stem.resize(stem.size() - 4);
+  } else if (EndsWithNoCase(stem, ".ws")) {
+    stem.resize(stem.size() - 3);
+  } else if (EndsWithNoCase(stem, ".zip")) {
+    stem.resize(stem.size() - 4);
+  } else {
+    stem.clear();
+  }
+  return stem;
+}
+
+std::string SlotPath(const std::string& saveDir, const std::string& stem, int slot) {
+  char number[16];
+  std::snprintf(number, sizeof number, ".%03d", slot);
+  return saveDir + stem + number;
+}
+
+std::string SlotItemText(int slot, bool save, const std::optional<LocalTime>& written) {
+  char text[96];
+  const char* shift = save ? "Shift+" : "";
+  if (written) {
+    std::snprintf(text, sizeof text, "Slot #&%d  %04d/%02d/%02d %02d:%02d:%02d\t%sF%d", slot,
+                  written->year, written->month, written->day, written->hour, written->minute,
+                  written->second, shift, slot);
+  } else {
+    std::snprintf(text, sizeof text, "Slot #&%d  empty\t%sF%d", slot, shift, slot);
+  }
+  return text;
+}
+
+std::optional<LocalTime> FileLocalTime(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::tm local{};
+  const std::time_t seconds = info.st_mtime;
+  if (!::localtime_r(&seconds, &local)) return std::nullopt;
+  LocalTime time;
+  time.year = local.tm_year + 1900;
+  time.month = local.tm_mon + 1;
+  time.day = local.tm_mday;
+  time.weekday = local.tm_wday;
+  time.hour = local.tm_hour;
+  time.minute = local.tm_min;
+  time.second = local.tm_sec;
+  return time;
+}
+
+}  // namespace tarvo::shell
