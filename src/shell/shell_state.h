@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "shell/key_map.h"
 
 namespace tarvo::shell {
 
@@ -16,11 +17,11 @@ struct WindowRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// KeyMap: 24 keyboard scan codes, then 24 joystick control codes, in the settings file's order
-// (XUP, XDOWN, XRIGHT, XLEFT, YUP, YDOWN, YRIGHT, YLEFT, START, A, B horizontal, the same
-// vertical, then VSYNC and SSHOT).
-inline constexpr int kKeyMapSize = 48;
-using KeyMap = std::array<std::int32_t, kKeyMapSize>;
+// KeyMap (shell/key_map.h): 24 keyboard scan codes, then 24 joystick control codes, in the
+// settings file's order (XUP, XDOWN, XRIGHT, XLEFT, YUP, YDOWN, YRIGHT, YLEFT, START, A, B
+// horizontal, the same vertical, then VSYNC and SSHOT).
+
+struct InputState;  // the keyboard table, the joystick and the poll's answers (shell/input.h)
 
 // Everything Tarvo.ini keeps apart from the sound settings.
 struct Settings {
@@ -30,7 +31,7 @@ struct Settings {
   int videoSystem = 1;   // VIDEO_SYSTEM 0 mono, 1 colour
   int videoSize = 2;     // VIDEO_SIZE 1..4
   bool lcdSegment = false;  // VIDEO_LCD_DEGMENT: the LCD segment strip is shown
-  KeyMap keyMap{};          // KEYBOARD and JOYSTICK sections (defaults set by the input code)
+  KeyMap keyMap = DefaultKeyMap();  // KEYBOARD and JOYSTICK sections
   std::array<std::string, 5> recentFiles;  // RECENT0..RECENT4, newest first
   bool pngScreenshots = true;              // CONFIG PNG_SS
   bool topMost = false;                    // CONFIG TOP_MOST
@@ -65,6 +66,7 @@ struct ShellState {
   int lastOrientation = 0;         // the last orientation seen by the loop
   std::uint8_t lastSegmentsDrawn = 0xFF;  // the last port 0x15 value drawn in the segment strip
   Pacing pacing;
+  std::shared_ptr<InputState> input;  // made by InstallInput
 };
 
 }  // namespace tarvo::shell
