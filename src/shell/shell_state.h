@@ -67,6 +67,7 @@ struct ShellState {
   std::uint8_t lastSegmentsDrawn = 0xFF;  // the last port 0x15 value drawn in the segment strip
   Pacing pacing;
   std::shared_ptr<InputState> input;  // made by InstallInput
+  std::string xmodemPath;  // the XMODEM dialog's last chosen file, where its file dialogs start
 };
 
 }  // namespace tarvo::shell

@@ -1,0 +1,218 @@
+// The XMODEM dialog on the real main window, with the test answering the file dialogs: files go
+// to and come from the XMODEM test cartridges while the test runs the console's frames.
+#include "shell/xmodem_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "cart/cartridge.h"
+#include "core/frame.h"
+#include "core/io_ports.h"
+#include "core/machine.h"
+#include "shell/main_window.h"
+#include "shell/shell_state.h"
+
+namespace tarvo::shell {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadFile(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const QString& path, const Bytes& bytes) {
+  std::ofstream out(path.toStdString(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// Counts the activation notices the main window gets.
+class ActivationCounter : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) ++count;
+    return false;
+  }
+};
+
+struct Choice {
+  XmodemDialog::Choice choice;
+  QString start;
+};
+
+class XmodemDialogTest : public ::testing::Test {
+ protected:
+  ShellState state;
+  MainWindow window{state};
+  QTemporaryDir folder;
+  std::vector<Choice> asked;  // what the dialog asked the user for, in order
+  QString answer;             // what the user chooses
+
+  Console& console() { return *state.console; }
+
+  void Load(const char* cartridge) {
+    const std::string path = std::string(TARVO_BINARY_DIR) + "/" + cartridge;
+    ASSERT_TRUE(cart::LoadCartridge(console(), path)) << path;
+    core::MachineReset(console());
+  }
+
+  XmodemDialog& Open() {
+    OpenXmodemDialog(window);
+    auto* dialog = window.findChild<XmodemDialog*>();
+    EXPECT_NE(dialog, nullptr);
+    dialog->setPathChooser([this](QWidget*, XmodemDialog::Choice choice, const QString& start) {
+      asked.push_back({choice, start});
+      return answer;
+    });
+    return *dialog;
+  }
+
+  void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) core::RunFrame(console(), false);
+  }
+
+  QString Path(const char* name) const { return folder.filePath(name); }
+};
+
+TEST_F(XmodemDialogTest, OneModelessDialogWithItsThreeButtons) {
+  XmodemDialog& dialog = Open();
+  EXPECT_EQ(dialog.windowTitle(), "XMODEM for WonderWitch");
+  EXPECT_FALSE(dialog.isModal());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.parent(), &window);
+  EXPECT_EQ(dialog.sendButton()->text(), "Send File");
+  EXPECT_EQ(dialog.receiveButton()->text(), "Receive File");
+  EXPECT_EQ(dialog.closeButton()->text(), "CLOSE");
+  OpenXmodemDialog(window);
+  EXPECT_EQ(window.findChildren<XmodemDialog*>().size(), 1) << "opened again, the same dialog";
+}
+
+TEST_F(XmodemDialogTest, SendFileGoesToTheReceivingCartridgeAndEndsWithTheActivationNotice) {
+  Load("tarvo-xmodem-receiver.wsc");
+  Bytes file(300);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 5 + 2);
+  WriteFile(Path("file.bin"), file);
+  ActivationCounter activations;
+  window.installEventFilter(&activations);
+
+  XmodemDialog& dialog = Open();
+  answer = Path("file.bin");
+  dialog.sendButton()->click();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].choice, XmodemDialog::Choice::kSend);
+  EXPECT_TRUE(xmodem::Sending(dialog.transfer()));
+  RunFrames(20);
+  EXPECT_FALSE(xmodem::Sending(dialog.transfer()));
+  EXPECT_EQ(activations.count, 1);
+
+  const Bytes& ram = console().memory.cartSram;
+  ASSERT_EQ(ram.size(), 0x8000u);
+  EXPECT_EQ(ram[0] | ram[1] << 8, 0x5852) << "the cartridge acknowledged the EOT";
+  Bytes kept = file;
+  kept.resize(384, 0x1A);
+  EXPECT_EQ(Bytes(ram.begin() + 0x4000, ram.begin() + 0x4000 + (ram[2] | ram[3] << 8)), kept);
+
+  // The next file dialog starts at the file chosen last.
+  answer.clear();
+  dialog.receiveButton()->click();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].choice, XmodemDialog::Choice::kReceive);
+  EXPECT_EQ(asked[1].start, Path("file.bin"));
+}
+
+TEST_F(XmodemDialogTest, ReceiveFileTakesTheSendingCartridgesFile) {
+  Load("tarvo-xmodem-sender.wsc");
+  const QString target = Path("got.bin");
+  WriteFile(target, {'o', 'l', 'd'});
+  XmodemDialog& dialog = Open();
+  answer = target;
+  dialog.receiveButton()->click();
+  EXPECT_TRUE(xmodem::Receiving(dialog.transfer()));
+  RunFrames(20);
+  EXPECT_FALSE(xmodem::Receiving(dialog.transfer()));
+  Bytes expected(384, 0x1A);
+  for (std::size_t n = 0; n < 300; ++n) expected[n] = static_cast<std::uint8_t>(n * 7 + 1);
+  EXPECT_EQ(ReadFile(target), expected);
+  EXPECT_EQ(console().memory.internalRam[0x200], 0x54) << "the cartridge saw its EOT answered";
+}
+
+TEST_F(XmodemDialogTest, CancelledChoicesDoNothingAndFailuresShowInTheStatusBar) {
+  Load("tarvo-xmodem-sender.wsc");
+  XmodemDialog& dialog = Open();
+  answer.clear();
+  dialog.sendButton()->click();
+  dialog.receiveButton()->click();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_FALSE(xmodem::Sending(dialog.transfer()));
+  EXPECT_FALSE(xmodem::Receiving(dialog.transfer()));
+  EXPECT_EQ(console().serial.receive.count, 0) << "no NAK was sent";
+
+  answer = Path("missing.bin");
+  dialog.sendButton()->click();
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "XMODEM: missing.bin cannot be opened (No such file or directory)");
+  answer = Path("no/got.bin");
+  dialog.receiveButton()->click();
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "XMODEM: got.bin cannot be created (No such file or directory)");
+  EXPECT_FALSE(xmodem::Receiving(dialog.transfer()));
+}
+
+TEST_F(XmodemDialogTest, ADamagedFileIsNotWrittenAndSaysSo) {
+  Load("tarvo-xmodem-sender.wsc");
+  XmodemDialog& dialog = Open();
+  const QString target = Path("got.bin");
+  answer = target;
+  dialog.receiveButton()->click();
+  // The test writes a block with a wrong checksum, as a faulty program would.
+  core::PortWrite(console(), 0xB1, 0x01);
+  core::PortWrite(console(), 0xB1, 0x01);
+  core::PortWrite(console(), 0xB1, 0xFE);
+  for (int i = 0; i < 128; ++i) core::PortWrite(console(), 0xB1, 0x11);
+  core::PortWrite(console(), 0xB1, 0x00);
+  core::PortWrite(console(), 0xB1, 0x04);
+  EXPECT_FALSE(xmodem::Receiving(dialog.transfer()));
+  EXPECT_EQ(window.statusBar()->currentMessage(),
+            "XMODEM: got.bin damaged in block 1, not written");
+  EXPECT_FALSE(std::filesystem::exists(target.toStdString()));
+}
+
+TEST_F(XmodemDialogTest, CloseGivesUpTheTransferAndTheNoticesReachNobody) {
+  Load("tarvo-xmodem-sender.wsc");
+  WriteFile(Path("file.bin"), Bytes(300, 0x42));
+  QPointer<XmodemDialog> dialog = &Open();
+  answer = Path("file.bin");
+  dialog->sendButton()->click();
+  core::PortWrite(console(), 0xB1, 0x15);
+  EXPECT_EQ(console().serial.receive.count, 132) << "block 1 is out";
+  while (console().serial.receive.count != 0) core::PortRead(console(), 0xB1);
+
+  dialog->closeButton()->click();
+  EXPECT_TRUE(dialog.isNull() || dialog->isHidden());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull()) << "the dialog is gone";
+  core::PortWrite(console(), 0xB1, 0x06);
+  EXPECT_EQ(console().serial.receive.count, 0) << "no block 2";
+  EXPECT_EQ(console().serial.send.count, 1) << "the byte stays in the queue, taken by nobody";
+
+  XmodemDialog& again = Open();
+  EXPECT_FALSE(xmodem::Sending(again.transfer())) << "a new dialog starts with no transfer";
+}
+
+}  // namespace
+}  // namespace tarvo::shell
