@@ -1,11 +1,35 @@
 // The desktop program's entry point.
 #include <QApplication>
-#include <QMainWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/program.h"
+
+namespace {
+
+// Without a display Qt cannot make a window and would abort; say so instead.
+bool DisplayAvailable() {
+  return !qEnvironmentVariableIsEmpty("DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+         !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (!DisplayAvailable()) {
+    std::fprintf(stderr, "tarvo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    return EXIT_FAILURE;
+  }
   QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Tarvo");
-  window.show();
-  return app.exec();
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+
+  tarvo::shell::Program program;
+  program.start(arguments);
+  const int status = app.exec();
+  program.shutDown();
+  return status;
 }

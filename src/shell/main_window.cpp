@@ -1,32 +1,189 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <chrono>
+
+#include "shell/command_line.h"
+#include "shell/emulation_loop.h"
 
 namespace tarvo::shell {
 
-MainWindow::MainWindow(ShellState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
-  setWindowTitle("Tarvo");
-  statusBar();
+namespace {
+
+constexpr int kStatusLength = 127;
+// While a modal dialog or a menu is open the loop waits, as the emulation stops there.
+constexpr int kModalWaitMs = 10;
+
+std::uint32_t SteadyMilliseconds() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
-MainWindow::~MainWindow() = default;
+}  // namespace
+
+MainWindow::MainWindow(ShellState& state, QWidget* parent)
+    : QMainWindow(parent), state_(state), clock_(SteadyMilliseconds) {
+  // Caption, system menu and minimise box: no sizing border, no maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle("Tarvo");
+  setAcceptDrops(true);
+  displayWidget_ = new DisplayWidget(display_, this);
+  setCentralWidget(displayWidget_);
+  statusBar()->setSizeGripEnabled(false);
+  // The windowed size from the start; ResizeWindow sets it again for the settings read later.
+  const Size client = ClientSize(currentShape());
+  displayWidget_->setFixedSize(client.width, client.height);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+  display_.report = [this](const char* text) { showMessage("DDraw error", text); };
+  messageBox_ = [this](const QString& title, const QString& text) {
+    const QMessageBox::Icon icon =
+        title == "DDraw error" ? QMessageBox::Warning : QMessageBox::Critical;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.exec();
+  };
+  // The console's failures wait until the call that met them has returned.
+  state_.console->hooks.showError = [this](std::string_view text) {
+    pendingErrors_.emplace_back("Error", QString::fromUtf8(text.data(), text.size()));
+  };
+
+  idleTimer_.setSingleShot(true);
+  idleTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&idleTimer_, &QTimer::timeout, this, &MainWindow::loopStep);
+}
+
+MainWindow::~MainWindow() {
+  state_.console->hooks.showError = [](std::string_view) {};
+}
 
 void MainWindow::showStatus(int hold, const QString& text) {
-  statusBar()->showMessage(text.left(127));
+  statusBar()->showMessage(text.left(kStatusLength));
   state_.statusHold = hold;
 }
 
-void MainWindow::requestLoad(const std::string& path) {
+bool MainWindow::requestLoad(const std::string& path) {
+  if (path.size() > kMaxPathLength) return false;
   state_.cartridgePath = path;
   state_.pendingLoad = true;
+  return true;
 }
 
-void MainWindow::resizeToContent() {}
+DisplayShape MainWindow::currentShape() const {
+  const Settings& settings = state_.settings;
+  DisplayShape shape;
+  shape.videoSize = settings.videoSize;
+  shape.videoFilter = settings.videoFilter;
+  shape.strip = settings.lcdSegment;
+  shape.monoLayout = settings.videoSystem == 0;
+  shape.orientation = state_.console->machine.orientation & 3;
+  shape.fullScreen = state_.fullScreen;
+  return shape;
+}
+
+void MainWindow::resizeToContent() {
+  const DisplayShape shape = currentShape();
+  if (!display_.createSurfaces(shape)) {
+    // No picture can be shown: the program ends through its normal shut-down.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return;
+  }
+  if (shape.fullScreen) {
+    menuBar()->hide();
+    statusBar()->hide();
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    displayWidget_->setMinimumSize(0, 0);
+    displayWidget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (!isFullScreen()) {
+      setWindowFlag(Qt::FramelessWindowHint, true);
+      if (QScreen* current = screen()) setGeometry(current->geometry());
+      showFullScreen();
+    }
+  } else {
+    if (isFullScreen()) {
+      setWindowFlag(Qt::FramelessWindowHint, false);
+      showNormal();
+    }
+    menuBar()->show();
+    statusBar()->show();
+    const Size client = ClientSize(shape);
+    displayWidget_->setFixedSize(client.width, client.height);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The strip is drawn again at the next frame.
+    state_.lastSegmentsDrawn = 0xFF;
+  }
+  present();
+}
 
 void MainWindow::setFullScreen(bool on) {
   state_.fullScreen = on;
+  resizeToContent();
 }
 
-void MainWindow::showPendingErrors() {}
+void MainWindow::showPendingErrors() {
+  // Taken out first: a message box runs events, and a new failure may be recorded meanwhile.
+  while (!pendingErrors_.empty()) {
+    const auto [title, text] = pendingErrors_.front();
+    pendingErrors_.erase(pendingErrors_.begin());
+    showMessage(title, text);
+  }
+}
+
+void MainWindow::showMessage(const QString& title, const QString& text) {
+  messageBox_(title, text);
+}
+
+void MainWindow::startLoop() {
+  idleTimer_.start(0);
+}
+
+void MainWindow::loopStep() {
+  if (inStep_ || QApplication::activeModalWidget() != nullptr ||
+      QApplication::activePopupWidget() != nullptr) {
+    idleTimer_.start(kModalWaitMs);
+    return;
+  }
+  inStep_ = true;
+  const int wait = IdleStep(*this);
+  inStep_ = false;
+  idleTimer_.start(wait);
+}
+
+void MainWindow::drawFrame() {
+  display_.drawFrame(state_.console->video.frame);
+}
+
+void MainWindow::drawSegments() {
+  display_.drawSegments(state_.console->ports[0x15]);
+}
+
+void MainWindow::present() {
+  displayWidget_->update();
+  onPresented();
+}
+
+void MainWindow::clearSurfaces() {
+  display_.clearSurfaces();
+  present();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The rectangle is kept only from the normal state, so full screen or minimised keep the last.
+  if (!isMaximized() && !isMinimized() && !isFullScreen() && !state_.fullScreen) {
+    const QRect frame = frameGeometry();
+    state_.settings.windowRect = {frame.left(), frame.top(), frame.left() + frame.width(),
+                                  frame.top() + frame.height()};
+  }
+  idleTimer_.stop();
+  event->accept();
+}
 
 }  // namespace tarvo::shell

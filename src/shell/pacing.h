@@ -1,0 +1,66 @@
+#pragma once
+// Frame pacing against a millisecond clock: a frame is 159 lines of 1/12 ms (13.25 ms, 75.47
+// frames a second). Pure arithmetic, so the loop's timing is tested with a made-up clock.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tarvo::shell {
+
+constexpr std::uint32_t kTicksPerFrame = 159;  // twelfths of a millisecond
+constexpr int kMaxFramesPerStep = 10;
+constexpr int kNominalFrameRate = 75;  // the percentage of the rate text is taken against this
+constexpr std::uint32_t kRateInterval = 1000;  // ms between rate texts
+
+constexpr int kSleepNoCartridge = 1;  // ms, while no cartridge runs
+constexpr int kSleepNoFrameDue = 2;   // ms, while no frame is due
+
+// FrameSkipTable: row = SkipRate, column = skip index; a 0 runs one extra undrawn frame.
+// clang-format off
+constexpr std::array<std::array<std::uint8_t, 10>, 10> kFrameSkipTable{{
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {0, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {0, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+    {0, 1, 1, 0, 1, 1, 0, 1, 1, 1},
+    {0, 1, 0, 1, 1, 0, 1, 0, 1, 1},
+    {0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+    {0, 0, 1, 0, 1, 0, 0, 1, 0, 1},
+    {0, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+    {0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+}};
+// clang-format on
+
+// The clock account and skip position the plan starts from.
+struct PacingInput {
+  std::uint32_t now = 0;        // ms
+  std::uint32_t timeBase = 0;   // ms up to which frames have been accounted
+  std::uint32_t remainder = 0;  // 0..11, twelfths of a millisecond
+  int skipIndex = 0;            // 0..9
+  int skipRate = 0;             // 0..9
+  bool noWait = false;
+};
+
+// What one idle step does: run `framesToRun` frames (the last one drawn) and take the new
+// account, or run none and sleep.
+struct FramePlan {
+  std::uint64_t framesDue = 0;
+  int framesToRun = 0;  // 0 or 1..11, extra frame included
+  bool extraFrame = false;
+  std::uint32_t timeBase = 0;
+  std::uint32_t remainder = 0;
+  int skipIndex = 0;
+  int sleepMs = 0;  // when framesToRun is 0
+};
+
+// Frames due := (12 x (now - time base) - remainder) / 159; NO WAIT makes it at least 1; the
+// account advances by the frames due, at most 10 are run, plus one when the skip table says so.
+// A time base ahead of the clock (after NO WAIT) counts as no frame due; once NO WAIT is let go
+// the account restarts at `now`, so play goes on at normal speed instead of waiting for the
+// clock to catch up.
+FramePlan PlanFrames(const PacingInput& in);
+
+// "%d fps(%d%%)  Skip rate %d/10" for the frames shown in the last second.
+std::string RateText(int shown, int skipRate);
+
+}  // namespace tarvo::shell

@@ -1,0 +1,82 @@
+#include "shell/program.h"
+
+#include <cstdio>
+
+#include "cart/battery.h"
+#include "cart/cartridge.h"
+#include "core/log.h"
+#include "shell/audio_output.h"
+#include "shell/command_line.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/input.h"
+#include "shell/main_window.h"
+#include "shell/program_folder.h"
+#include "shell/settings.h"
+#include "sound/output.h"
+#include "sound/sound.h"
+
+namespace tarvo::shell {
+
+Program::Program() = default;
+
+Program::~Program() {
+  if (window_) shutDown();
+}
+
+void Program::start(const std::vector<std::string>& arguments, const std::string& programFolder,
+                    const std::function<void(MainWindow&)>& prepare, bool runLoop) {
+  Console& console = *state_.console;
+  state_.programFolder = programFolder.empty() ? FindProgramFolder() : programFolder;
+
+  const std::string logPath = state_.programFolder + "/Tarvo.log";
+  if (!log_.open(logPath)) std::printf("Warning: cannot open log file %s\n", logPath.c_str());
+  console.hooks.log = [this](std::string_view text) { log_.write(text); };
+  console.hooks.localTime = [] { return HostLocalTime(); };
+  log_.write(BannerText());
+
+  const CommandLine command = ParseCommandLine(JoinArguments(arguments));
+  state_.fullScreen = command.fullScreen;
+  if (command.pathRefused) {
+    LogLine(console, "Cartridge path longer than %zu characters ignored\n\n", kMaxPathLength);
+  }
+
+  window_ = std::make_unique<MainWindow>(state_);
+  if (prepare) prepare(*window_);
+  if (!command.cartridgePath.empty()) window_->requestLoad(command.cartridgePath);
+  InstallMenus(*window_);
+
+  LoadSettings(state_);
+  if (state_.settings.windowRectLoaded) {
+    const WindowRect& r = state_.settings.windowRect;
+    window_->move(r.left, r.top);
+  }
+  SetMenuMarks(*window_);
+
+  log_.write(VideoLogText(ReadScreenMode(window_->screen())));
+  window_->resizeToContent();
+  window_->show();
+
+  InstallInput(*window_);
+  sound::SoundInit(console);
+  InstallSoundOutput(state_);
+  window_->showPendingErrors();
+  if (runLoop) window_->startLoop();
+}
+
+void Program::shutDown() {
+  if (!window_) return;
+  Console& console = *state_.console;
+  if (!state_.cartridgePath.empty()) cart::SaveBatteryFiles(console, state_.cartridgePath);
+  window_->showPendingErrors();
+  SaveSettings(state_);
+  ShutdownSoundOutput(state_);
+  sound::SoundShutdown(console);
+  cart::UnloadCartridge(console);
+  ShutdownInput(*window_);
+  window_.reset();
+  console.hooks.log = [](std::string_view) {};
+  log_.close();
+}
+
+}  // namespace tarvo::shell

@@ -1,0 +1,82 @@
+#include "shell_fixture.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <fstream>
+#include <sstream>
+
+#include "shell/emulation_loop.h"
+#include "shell/pacing.h"
+
+namespace tarvo::shell::test {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tarvo-shell-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code error;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string DemoCartridge() {
+  return std::string(TARVO_BINARY_DIR) + "/tarvo-demo.wsc";
+}
+
+void ProgramTest::TearDown() {
+  if (program_) program_->shutDown();
+  program_.reset();
+}
+
+void ProgramTest::start(const std::vector<std::string>& arguments, const std::string& settings) {
+  if (!settings.empty()) WriteText(folder_.path() / "Tarvo.ini", settings);
+  program_ = std::make_unique<Program>();
+  program_->start(
+      arguments, folder_.string(),
+      [this](MainWindow& window) {
+        window.setClock([this] { return now_; });
+        window.setMessageBox([this](const QString& title, const QString& text) {
+          boxes_.emplace_back(title, text);
+        });
+      },
+      false);
+}
+
+int ProgramTest::stepAt(std::uint32_t ms) {
+  now_ = ms;
+  const int wait = IdleStep(window());
+  QApplication::processEvents();
+  return wait;
+}
+
+void ProgramTest::runFrames(int frames) {
+  // Each step at the first millisecond at which the next frame is due: one frame per step.
+  for (int i = 0; i < frames; ++i) {
+    const PacingInput in{
+        .now = 0, .timeBase = state().pacing.timeBase, .remainder = state().pacing.remainder};
+    stepAt(in.timeBase + (kTicksPerFrame + in.remainder + 11) / 12);
+  }
+}
+
+QImage ProgramTest::painted() {
+  return window().displayWidget().grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace tarvo::shell::test

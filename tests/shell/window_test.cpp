@@ -1,0 +1,127 @@
+// The main window built in-process: start-up, the idle step on the demo cartridge, the painted
+// picture against tarvo-headless, titles and status texts.
+#include <QMenuBar>
+#include <QStatusBar>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cart/cartridge.h"
+#include "core/console.h"
+#include "headless/clock.h"
+#include "shell/emulation_loop.h"
+#include "shell_fixture.h"
+#include "support/test_console.h"
+
+namespace tarvo::shell::test {
+namespace {
+
+constexpr std::int64_t kClockBase = 946684800;  // 2000-01-01T00:00:00
+
+// The console's clock as tarvo-headless --clock reads it, so both runs show the same time.
+void UseHeadlessClock(Console& console) {
+  auto lines = std::make_shared<std::uint64_t>(0);
+  auto poll = console.hooks.pollInput;
+  console.hooks.pollInput = [lines, poll](ButtonState& buttons) {
+    ++*lines;
+    return poll(buttons);
+  };
+  console.hooks.localTime = [lines] {
+    return headless::ClockReading(kClockBase, *lines > 0 ? *lines - 1 : 0);
+  };
+}
+
+// tarvo-headless's screenshot of `frames` frames of `cartridge`.
+QImage HeadlessShot(const std::string& cartridge, int frames, const std::filesystem::path& png) {
+  const std::string command = std::string(TARVO_BINARY_DIR) +
+                              "/src/headless/tarvo-headless --clock 2000-01-01T00:00:00 --frames " +
+                              std::to_string(frames) + " --screenshot " + png.string() + " " +
+                              cartridge;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+using WindowTest = ProgramTest;
+
+TEST_F(WindowTest, TheDemoPlaysAndThePaintedPictureIsTheHeadlessOne) {
+  start({DemoCartridge()});
+  UseHeadlessClock(window().console());
+  EXPECT_TRUE(state().pendingLoad);
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
+
+  stepAt(now_);  // the load
+  EXPECT_TRUE(state().emulationRunning);
+  EXPECT_EQ(window().windowTitle(), QString::fromStdString(CartridgeTitle(window().console())));
+  constexpr int kFrames = 300;
+  runFrames(kFrames);
+  EXPECT_TRUE(boxes_.empty());
+
+  const QImage shot = HeadlessShot(DemoCartridge(), kFrames, folder_.path() / "headless.png");
+  ASSERT_EQ(shot.size(), QSize(224, 144));
+  const QImage picture = painted();
+  // Video size 2 by default: each pixel a 2 x 2 block, no blending.
+  ASSERT_EQ(picture.size(), QSize(448, 288));
+  const QImage expected = shot.scaled(448, 288, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (picture != expected) {
+    picture.save(QString::fromStdString((folder_.path() / "painted.png").string()));
+    if (const char* keep = std::getenv("TARVO_KEEP_IMAGES")) {
+      picture.save(QString(keep) + "/painted.png");
+      expected.save(QString(keep) + "/expected.png");
+    }
+  }
+  EXPECT_TRUE(picture == expected) << "the painted picture differs from the headless one";
+}
+
+TEST_F(WindowTest, StartUpWritesTheLogBannerAndTheVideoLines) {
+  start({});
+  const std::string log = ReadText(folder_.path() / "Tarvo.log");
+  EXPECT_EQ(log.rfind("Wonderswan emulator Tarvo " TARVO_VERSION " (last build on ", 0), 0u);
+  EXPECT_NE(log.find(")\n\nvideo: display height  "), std::string::npos);
+  EXPECT_NE(log.find("video: blue bitmask    "), std::string::npos);
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
+  EXPECT_FALSE(state().pendingLoad);
+  // No cartridge: the step sleeps 1 ms.
+  EXPECT_EQ(stepAt(now_ + 5), 1);
+}
+
+TEST_F(WindowTest, ACartridgeThatFailsToLoadKeepsTheTitleAndShowsTheError) {
+  start({(folder_.path() / "missing.wsc").string()});
+  stepAt(now_);
+  EXPECT_FALSE(state().emulationRunning);
+  EXPECT_TRUE(state().cartridgePath.empty());
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].first, "Error");
+  EXPECT_EQ(boxes_[0].second, "Rom cannot be loaded");
+}
+
+TEST_F(WindowTest, TheRateTextOnceASecondAndAHeldMessageSurvivesOneUpdate) {
+  start({DemoCartridge()});
+  stepAt(now_);
+  // One frame per step, 75.47 a second: the first text after a second.
+  runFrames(75);
+  EXPECT_EQ(window().statusBar()->currentMessage(), "");
+  runFrames(1);
+  EXPECT_EQ(window().statusBar()->currentMessage(), "76 fps(101%)  Skip rate 0/10");
+  window().showStatus(1, "Loaded state 1");
+  runFrames(76);
+  EXPECT_EQ(window().statusBar()->currentMessage(), "Loaded state 1");
+  runFrames(76);
+  EXPECT_TRUE(window().statusBar()->currentMessage().endsWith("Skip rate 0/10"));
+}
+
+TEST_F(WindowTest, TitleOfAColourAMonoAndAWonderWitchCartridge) {
+  auto console = MakeConsole();
+  cart::LoadCartridgeFromBytes(
+      *console, tarvo::test::MakeImage({0xF4}, {.developerId = 1, .cartId = 5, .systemFlag = 1}));
+  EXPECT_EQ(CartridgeTitle(*console), "BANC05 - Tarvo");
+  cart::LoadCartridgeFromBytes(
+      *console,
+      tarvo::test::MakeImage({0xF4}, {.developerId = 1, .cartId = 0x1A, .systemFlag = 0}));
+  EXPECT_EQ(CartridgeTitle(*console), "BAN01A - Tarvo");
+  cart::LoadCartridgeFromBytes(*console,
+                               tarvo::test::MakeImage({0xF4}, {.size = 0x80000, .saveType = 0x04}));
+  EXPECT_EQ(CartridgeTitle(*console), "WonderWitch - Tarvo");
+}
+
+}  // namespace
+}  // namespace tarvo::shell::test
