@@ -62,6 +62,8 @@ MainWindow::MainWindow(ShellState& state, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+  // Hidden while still whole: the deactivation this causes reaches handlers that use the window.
+  hide();
   state_.console->hooks.showError = [](std::string_view) {};
 }
 
