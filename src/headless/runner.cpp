@@ -29,7 +29,8 @@ struct RunState {
   ButtonState held;         // the buttons of the frame being emulated
   std::uint64_t lines = 0;  // lines begun since the reset
   std::FILE* log = nullptr;
-  std::string lastError;  // the last text the machine asked to show
+  bool logFailed = false;  // a write to the log fell short
+  std::string lastError;   // the last text the machine asked to show
 };
 
 struct FileCloser {
@@ -44,7 +45,9 @@ void InstallHooks(Console& console, const Options& options, RunState& state) {
     return AnyButtonHeld(buttons);
   };
   hooks.log = [&state](std::string_view text) {
-    if (state.log) std::fwrite(text.data(), 1, text.size(), state.log);
+    if (state.log && std::fwrite(text.data(), 1, text.size(), state.log) != text.size()) {
+      state.logFailed = true;
+    }
   };
   hooks.showError = [&state](std::string_view text) { state.lastError.assign(text); };
   if (options.clockBase) {
@@ -184,10 +187,21 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     core::UpdateOrientation(console);
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  sound::StopRecording(console);
+  if (!sound::StopRecording(console)) {
+    Complain(err, state, "WAV cannot be written", options.wav);
+    status = kExitOutput;
+  }
 
   if (!WriteOutputs(console, options, state, err)) status = kExitOutput;
   if (!FinishTransfers(transfer, options, err)) status = kExitOutput;
+  if (logFile) {
+    // Buffered lines reach the file only at the close, so a full disk may first show there.
+    state.log = nullptr;
+    if (std::fclose(logFile.release()) != 0 || state.logFailed) {
+      err << "Log cannot be written: " << options.log << '\n';
+      status = kExitOutput;
+    }
+  }
   PrintReports(console, options, elapsed.count(), out);
   if (!state.lastError.empty()) err << state.lastError << '\n';
   out.flush();

@@ -92,6 +92,10 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The most sample bytes a WAV file holds: the largest whole number of frames for which the RIFF
+// length (the sample bytes plus 36) still fits the format's 32 bits.
+constexpr std::uint64_t kWavMaxDataBytes = (0xFFFFFFFFull - 36) / 4 * 4;
+
 // A WAV recording in progress.
 struct WavRecorder {
   bool recording = false;  // IsRecording; also true for a recording that has no file
@@ -101,6 +105,10 @@ struct WavRecorder {
   // Samples collect here and go to the file in large writes.
   std::array<std::uint8_t, 16384> buffer{};
   std::size_t buffered = 0;
+  std::uint64_t dataBytes = 0;                 // sample bytes taken into the current file
+  std::uint64_t dataLimit = kWavMaxDataBytes;  // where the file ends; tests lower it
+  bool failed = false;                         // a write, seek or close of the file failed
+  bool cut = false;                            // the file reached dataLimit and was closed
 };
 
 }  // namespace tarvo::sound

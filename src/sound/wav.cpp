@@ -48,16 +48,42 @@ bool FileExists(const std::string& path) {
 }
 
 void Flush(WavRecorder& recorder) {
-  if (recorder.file && recorder.buffered > 0) {
-    std::fwrite(recorder.buffer.data(), 1, recorder.buffered, recorder.file.get());
+  if (recorder.file && recorder.buffered > 0 && !recorder.failed) {
+    const std::size_t written =
+        std::fwrite(recorder.buffer.data(), 1, recorder.buffered, recorder.file.get());
+    if (written != recorder.buffered) recorder.failed = true;
   }
   recorder.buffered = 0;
+}
+
+bool WriteAt(std::FILE* file, long offset, std::uint32_t value) {
+  std::array<std::uint8_t, 4> field{};
+  Put32(field.data(), value);
+  return std::fseek(file, offset, SEEK_SET) == 0 &&
+         std::fwrite(field.data(), 1, field.size(), file) == field.size();
+}
+
+// Writes what is buffered and the two header lengths, then closes the file; false when any
+// write, seek or the close failed.
+bool Finish(WavRecorder& recorder) {
+  Flush(recorder);
+  std::FILE* file = recorder.file.release();
+  bool ok = !recorder.failed;
+  const auto data = static_cast<std::uint32_t>(recorder.dataBytes);
+  ok = ok && WriteAt(file, 4, data + static_cast<std::uint32_t>(kHeaderBytes - 8)) &&
+       WriteAt(file, 40, data);
+  ok = std::fclose(file) == 0 && ok;
+  recorder.failed = !ok;
+  return ok;
 }
 
 // Creates the file and writes the header; the recording runs even when that fails.
 RecordResult Begin(Console& console, std::string path) {
   WavRecorder& recorder = console.recorder;
   recorder.buffered = 0;
+  recorder.dataBytes = 0;
+  recorder.failed = false;
+  recorder.cut = false;
   recorder.file.reset(std::fopen(path.c_str(), "wb"));
   recorder.recording = true;
   if (!recorder.file) {
@@ -66,9 +92,23 @@ RecordResult Begin(Console& console, std::string path) {
     return {RecordStart::kFileNotCreated, std::move(path)};
   }
   const auto header = Header(static_cast<std::uint32_t>(console.output.sampleRate));
-  std::fwrite(header.data(), 1, header.size(), recorder.file.get());
+  if (std::fwrite(header.data(), 1, header.size(), recorder.file.get()) != header.size()) {
+    recorder.failed = true;
+  }
   recorder.path = path;
   return {RecordStart::kStarted, std::move(path)};
+}
+
+// The file is full: it is closed with its lengths, and the recording runs on without a file.
+void StopAtTheLimit(Console& console) {
+  WavRecorder& recorder = console.recorder;
+  recorder.cut = true;
+  if (Finish(recorder)) {
+    console.hooks.showError("WAV recording stopped at the 4 GiB limit of the format: " +
+                            recorder.path);
+  } else {
+    console.hooks.showError("Could not write the WAV file " + recorder.path);
+  }
 }
 
 std::string NumberedName(std::string_view folder, std::string_view stem, int number) {
@@ -103,26 +143,17 @@ RecordResult StartRecordingTo(Console& console, const std::filesystem::path& pat
   return Begin(console, path.string());
 }
 
-void StopRecording(Console& console) {
+bool StopRecording(Console& console) {
   WavRecorder& recorder = console.recorder;
-  if (!recorder.recording) return;
+  if (!recorder.recording) return true;
+  bool ok = !recorder.cut && !recorder.failed;
   if (recorder.file) {
-    Flush(recorder);
-    std::FILE* file = recorder.file.get();
-    const long length = std::ftell(file);
-    if (length >= kHeaderBytes) {
-      std::array<std::uint8_t, 4> field{};
-      Put32(field.data(), static_cast<std::uint32_t>(length - 8));
-      std::fseek(file, 4, SEEK_SET);
-      std::fwrite(field.data(), 1, field.size(), file);
-      Put32(field.data(), static_cast<std::uint32_t>(length - kHeaderBytes));
-      std::fseek(file, 40, SEEK_SET);
-      std::fwrite(field.data(), 1, field.size(), file);
-    }
-    recorder.file.reset();
+    ok = Finish(recorder) && ok;
+    if (!ok) console.hooks.showError("Could not write the WAV file " + recorder.path);
   }
   recorder.path.clear();
   recorder.recording = false;
+  return ok;
 }
 
 bool IsRecording(const Console& console) {
@@ -136,6 +167,11 @@ int RecordCounter(const Console& console) {
 void RecordSample(Console& console, std::int16_t left, std::int16_t right) {
   WavRecorder& recorder = console.recorder;
   if (!recorder.file) return;
+  if (recorder.dataBytes + 4 > recorder.dataLimit) {
+    StopAtTheLimit(console);
+    return;
+  }
+  recorder.dataBytes += 4;
   if (recorder.buffered + 4 > recorder.buffer.size()) Flush(recorder);
   std::uint8_t* at = recorder.buffer.data() + recorder.buffered;
   Put16(at, static_cast<std::uint16_t>(left));

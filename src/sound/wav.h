@@ -29,8 +29,11 @@ struct RecordResult {
 RecordResult StartRecording(Console& console, std::string_view folder, std::string_view stem);
 // Starts recording into exactly `path`, replacing a file that is there.
 RecordResult StartRecordingTo(Console& console, const std::filesystem::path& path);
-// Finalises the header lengths and closes the file.
-void StopRecording(Console& console);
+// Finalises the header lengths and closes the file. False when the file does not hold the whole
+// recording: a write, seek or close failed (reported through showError then) or the file reached
+// the format's 4 GiB limit, where it was closed and the recording went on without it (reported
+// when it happened). True when nothing was being recorded.
+bool StopRecording(Console& console);
 bool IsRecording(const Console& console);
 int RecordCounter(const Console& console);
 

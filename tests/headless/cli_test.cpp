@@ -115,6 +115,20 @@ TEST(HeadlessCli, UnwritableOutputExitsWith5AndStillReports) {
   EXPECT_EQ(run.out.rfind("frame-hash 2 ", 0), 0u) << run.out;
 }
 
+TEST(HeadlessCli, AFullDiskUnderTheLogOrTheWavExitsWith5) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const fs::path folder = FreshFolder();
+  const fs::path game = WriteSpinCartridge(folder, "game.wsc");
+  // Both open; every write fails, some only when the buffered bytes go out at the close.
+  for (const std::string option : {"--log", "--wav"}) {
+    const RunOutput run =
+        RunRunner({option, "/dev/full", "--frames", "2", "--hash", game.string()});
+    EXPECT_EQ(run.status, 5) << option << ": " << run.err;
+    EXPECT_NE(run.err.find("cannot be written: /dev/full"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind("frame-hash 2 ", 0), 0u) << run.out;
+  }
+}
+
 TEST(HeadlessCli, PrintsItsLinesInTheDocumentedOrder) {
   const fs::path folder = FreshFolder();
   const fs::path game = WriteSpinCartridge(folder, "game.wsc");

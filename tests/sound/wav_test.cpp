@@ -13,6 +13,7 @@
 #include "sound/sound.h"
 #include "sound/wav.h"
 #include "sound_rig.h"
+#include "support/file_size_limit.h"
 
 namespace tarvo {
 namespace {
@@ -189,6 +190,50 @@ TEST_F(WavRecording, AFileThatCannotBeCreatedIsReportedAndTheRecordingRunsWithou
             RecordStart::kFileNotCreated);
   EXPECT_EQ(errors.size(), 2u);
   sound::StopRecording(console());
+}
+
+TEST_F(WavRecording, TheFileStopsAtTheFormatsLimitAndTheRecordingRunsOn) {
+  // The format's lengths are 32 bits: the RIFF length, 36 more than the samples, must fit.
+  EXPECT_EQ(sound::kWavMaxDataBytes, 0xFFFFFFD8u);
+  EXPECT_EQ(sound::kWavMaxDataBytes % 4, 0u);
+  EXPECT_GT(sound::kWavMaxDataBytes + 4 + 36, 0xFFFFFFFFu);
+  // The same rule at a limit a test can reach: 100 frames.
+  console().recorder.dataLimit = 400;
+  const fs::path path = folder / "long.wav";
+  ASSERT_EQ(sound::StartRecordingTo(console(), path).status, RecordStart::kStarted);
+  rig.Lines(20);  // 80 frames
+  EXPECT_TRUE(errors.empty());
+  rig.Lines(20);
+  EXPECT_EQ(errors,
+            std::vector<std::string>{"WAV recording stopped at the 4 GiB limit of the format: " +
+                                     path.string()});
+  const auto b = ReadFile(path);
+  ASSERT_EQ(b.size(), 44u + 400u);
+  EXPECT_EQ(Get32(b, 4), 436u);
+  EXPECT_EQ(Get32(b, 40), 400u);
+  EXPECT_TRUE(sound::IsRecording(console()));
+  rig.Lines(20);
+  EXPECT_EQ(ReadFile(path).size(), 44u + 400u);
+  EXPECT_FALSE(sound::StopRecording(console()));  // the file does not hold the whole recording
+  EXPECT_FALSE(sound::IsRecording(console()));
+  EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(WavRecording, AFailedWriteIsReportedWhenTheRecordingStops) {
+  const fs::path path = folder / "full.wav";
+  ASSERT_EQ(sound::StartRecordingTo(console(), path).status, RecordStart::kStarted);
+  {
+    const test::FileSizeLimit limit(20000);  // the disk fills up during the recording
+    rig.Lines(12000);
+    EXPECT_FALSE(sound::StopRecording(console()));
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"Could not write the WAV file " + path.string()});
+  EXPECT_FALSE(sound::IsRecording(console()));
+  // A recording that went well says so.
+  ASSERT_EQ(sound::StartRecordingTo(console(), folder / "fine.wav").status, RecordStart::kStarted);
+  rig.Lines(10);
+  EXPECT_TRUE(sound::StopRecording(console()));
+  EXPECT_TRUE(sound::StopRecording(console()));  // nothing recording
 }
 
 }  // namespace
