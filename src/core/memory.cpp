@@ -103,7 +103,7 @@ void UpdateRomWindows(Console& console) {
   }
 }
 
-void MemoryWrite(Console& console, std::uint32_t address, std::uint8_t value) {
+void MemoryWriteSlow(Console& console, std::uint32_t address, std::uint8_t value) {
   const std::uint32_t bank = address >> 16;
   const std::uint32_t offset = address & 0xFFFF;
   if (bank == 0) {

@@ -40,6 +40,18 @@ inline std::uint8_t MemoryRead(Console& console, std::uint32_t address) {
 // ports, a load or unload, and a restored state.
 void UpdateRomWindows(Console& console);
 
-void MemoryWrite(Console& console, std::uint32_t address, std::uint8_t value);
+// The write as the bank decode defines it, through the renderer's and sound generator's hooks.
+void MemoryWriteSlow(Console& console, std::uint32_t address, std::uint8_t value);
+
+// A byte for internal RAM below the tile data and outside the wave table touches nothing the
+// hooks keep (tiles, palettes, wave samples), so it is only stored.
+inline void MemoryWrite(Console& console, std::uint32_t address, std::uint8_t value) {
+  if (address < 0x2000 &&
+      ((address - static_cast<std::uint32_t>(console.sound.waveBase)) & 0xFFC0) != 0) {
+    console.memory.internalRam[address] = value;
+    return;
+  }
+  MemoryWriteSlow(console, address, value);
+}
 
 }  // namespace tarvo::core
