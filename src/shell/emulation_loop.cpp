@@ -5,6 +5,7 @@
 #include "cart/cartridge.h"
 #include "cart/footer.h"
 #include "core/console.h"
+#include "core/frame.h"
 #include "core/machine.h"
 #include "shell/commands.h"
 #include "shell/main_window.h"
@@ -18,25 +19,6 @@ namespace tarvo::shell {
 namespace {
 
 constexpr std::size_t kWonderWitchSram = 0x40000;
-
-// One whole frame: lines until the one that starts the vertical blank.
-void RunFrame(Console& console, bool draw) {
-  while (!core::ScanlineStep(console, draw)) {
-  }
-}
-
-// Port 0x15 when it names a direction (bit 1 vertical, bit 2 horizontal), else the footer's
-// vertical flag, ORed into the orientation.
-void UpdateOrientation(Console& console) {
-  const std::uint8_t control = console.ports[0x15];
-  std::uint8_t& orientation = console.machine.orientation;
-  if ((control & 0x06) != 0) {
-    orientation |= (control >> 1) & 1;
-  } else {
-    const auto& rom = console.memory.romImage;
-    orientation |= rom.size() >= 4 ? rom[rom.size() - 4] & 1 : 0;
-  }
-}
 
 // The load of a pending cartridge and what follows it; false when it failed.
 bool LoadPending(MainWindow& window, std::uint32_t now) {
@@ -99,13 +81,13 @@ int IdleStep(MainWindow& window) {
   if (plan.extraFrame) ++pacing.extraFrames;
 
   for (int frame = 1; frame < plan.framesToRun; ++frame) {
-    RunFrame(console, false);
+    core::RunFrame(console, false);
     ++pacing.framesRun;
   }
-  RunFrame(console, true);
+  core::RunFrame(console, true);
   ++pacing.framesRun;
 
-  UpdateOrientation(console);
+  core::UpdateOrientation(console);
   if (console.machine.orientation != state.lastOrientation) {
     state.lastOrientation = console.machine.orientation;
     window.resizeToContent();
