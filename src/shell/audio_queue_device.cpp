@@ -1,0 +1,85 @@
+#include "shell/audio_queue_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace tarvo::shell {
+
+int AudioPeriodFrames(int sampleRate, int blockBytes) {
+  const int blockMs = blockBytes / 4 * 1000 / std::max(1, sampleRate);
+  return sampleRate / 1000 * (blockMs < 20 ? 5 : 10);
+}
+
+std::string QueueDevice::Open(int sampleRate, int blockBytes) {
+  // The message the platform gives for a device that does not open.
+  auto failure = [] {
+    const std::string text = SDL_GetError();
+    return text.empty() ? std::string("No sound device could be opened") : text;
+  };
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return failure();
+  SDL_AudioSpec want{};
+  want.freq = sampleRate;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = static_cast<Uint16>(AudioPeriodFrames(sampleRate, blockBytes));
+  want.callback = nullptr;  // fed by SDL_QueueAudio
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) return failure();
+  blockBytes_ = blockBytes;
+  // Before each block the queue holds about one block: two silent ones lead, one is played
+  // while the next is made.
+  drift_ = MakeDriftControl(blockBytes, 1.0, 1.5);
+  const auto frames = static_cast<std::size_t>(blockBytes / 4);
+  stretched_.assign(2 * (frames + frames / 10 + 2), 0);
+  return {};
+}
+
+void QueueDevice::Close() {
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  playing_ = false;
+}
+
+bool QueueDevice::Start() {
+  SDL_ClearQueuedAudio(device_);
+  SDL_PauseAudioDevice(device_, 0);
+  playing_ = true;
+  submitsSinceStart_ = 0;
+  driftCarry_ = 0;
+  drift_.primed = false;
+  return true;
+}
+
+bool QueueDevice::Stop() {
+  SDL_PauseAudioDevice(device_, 1);
+  SDL_ClearQueuedAudio(device_);
+  playing_ = false;
+  return true;
+}
+
+bool QueueDevice::Submit(int /*slot*/, std::span<const std::int16_t> block) {
+  const std::uint32_t held = SDL_GetQueuedAudioSize(device_);
+  // After the two silent blocks an empty queue means the card ran out before this block came.
+  if (playing_ && submitsSinceStart_ >= 2) {
+    if (held == 0) ++counts_.underruns;
+    if (correctDrift_) DriftReading(drift_, held);
+  }
+  ++submitsSinceStart_;
+  std::span<const std::int16_t> out = block;
+  if (correctDrift_ && drift_.primed) {
+    const int frames = DriftFrames(drift_, driftCarry_, static_cast<int>(block.size() / 2));
+    if (frames != 0) {
+      out =
+          std::span<const std::int16_t>(stretched_.data(), StretchBlock(block, frames, stretched_));
+    }
+  }
+  return SDL_QueueAudio(device_, out.data(), static_cast<Uint32>(out.size_bytes())) == 0;
+}
+
+std::uint32_t QueueDevice::Held() const {
+  return device_ != 0 ? SDL_GetQueuedAudioSize(device_) : 0;
+}
+
+}  // namespace tarvo::shell
