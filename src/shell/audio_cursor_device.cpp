@@ -39,7 +39,6 @@ void FillFromLoop(CursorLoop& loop, std::int16_t* out, std::size_t frames, std::
     return;
   }
   loop.chunkStart = loop.readFrame;
-  loop.chunkFrames = static_cast<std::uint32_t>(frames);
   loop.chunkTime = now;
   for (std::size_t i = 0; i < frames; ++i) {
     out[2 * i] = loop.samples[2 * loop.readFrame];
@@ -68,6 +67,8 @@ void FillFromLoop(CursorLoop& loop, std::int16_t* out, std::size_t frames, std::
       }
     }
   }
+  // What this fetch took from the loop, frames skipped or repeated included.
+  loop.chunkFrames = (loop.readFrame + loopFrames - loop.chunkStart) % loopFrames;
 }
 
 std::string CursorDevice::Open(int sampleRate, int blockBytes) {
@@ -87,7 +88,7 @@ std::string CursorDevice::Open(int sampleRate, int blockBytes) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return "Could not create sound buffers";
   // Just after a block is written, two to three blocks lie ahead of the play position.
-  drift_ = MakeDriftControl(blockBytes, 2.5, 0.4);
+  drift_ = MakeDriftControl(sampleRate, blockBytes, 2.5, 1.0);
   return {};
 }
 

@@ -48,6 +48,8 @@ class CursorDevice : public sound::AudioDevice {
 
   SDL_AudioDeviceID id() const { return device_; }
   const DriftControl& drift() const { return drift_; }
+  // The callback's state; touched only with the device locked (SDL_LockAudioDevice).
+  CursorLoop& loop() { return loop_; }
 
  private:
   std::uint32_t PlayFrame() const;  // under the lock

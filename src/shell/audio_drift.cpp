@@ -7,34 +7,40 @@ namespace tarvo::shell {
 
 namespace {
 
-// Per reading: the smoothing of the error, and the proportional and learning gains per block of
-// error. Slow enough that the jitter of the frame pacing and of the card's periods is not heard.
-constexpr double kSmoothing = 0.05;
-constexpr double kProportional = 0.01;
-constexpr double kLearning = 0.0002;
+// The error is smoothed over a fifth of a second; the gains make the fill level settle in about
+// a second (critically damped) and are slow enough that the jitter of the frame pacing and of
+// the card's periods is not heard. Proportional: per second of error; learning: per second of
+// error and per second.
+constexpr double kSmoothingSeconds = 0.2;
+constexpr double kProportional = 2.0;
+constexpr double kLearning = 1.0;
 
 }  // namespace
 
-DriftControl MakeDriftControl(int blockBytes, double targetBlocks, double learnBand) {
+DriftControl MakeDriftControl(int sampleRate, int blockBytes, double targetBlocks,
+                              double learnBand) {
   DriftControl control;
-  control.blockBytes = std::max(1, blockBytes);
-  control.target = targetBlocks * control.blockBytes;
-  control.learnBand = learnBand;
+  control.bytesPerSecond = 4.0 * std::max(1, sampleRate);
+  control.blockSeconds = std::max(1, blockBytes) / control.bytesPerSecond;
+  control.target = targetBlocks * std::max(1, blockBytes);
+  control.learnBand = learnBand * control.blockSeconds;
   return control;
 }
 
 void DriftReading(DriftControl& control, std::uint32_t held) {
   // Positive when the device holds too much: fewer frames are wanted.
-  const double error = (static_cast<double>(held) - control.target) / control.blockBytes;
+  const double error = (static_cast<double>(held) - control.target) / control.bytesPerSecond;
   if (!control.primed) {
     control.filtered = error;
     control.primed = true;
   } else {
-    control.filtered += kSmoothing * (error - control.filtered);
+    const double weight = std::min(1.0, control.blockSeconds / kSmoothingSeconds);
+    control.filtered += weight * (error - control.filtered);
   }
-  if (std::abs(control.filtered) < control.learnBand) {
-    control.learned = std::clamp(control.learned - kLearning * control.filtered,
-                                 -kMaxDriftCorrection, kMaxDriftCorrection);
+  if (std::abs(error) < control.learnBand) {
+    control.learned =
+        std::clamp(control.learned - kLearning * control.filtered * control.blockSeconds,
+                   -kMaxDriftCorrection, kMaxDriftCorrection);
   }
   control.correction = std::clamp(control.learned - kProportional * control.filtered,
                                   -kMaxDriftCorrection, kMaxDriftCorrection);

@@ -10,21 +10,24 @@
 namespace tarvo::shell {
 
 struct DriftControl {
-  double target = 0;      // bytes held aimed at
-  double blockBytes = 1;  // the error is counted in blocks
-  double learnBand = 1;   // blocks of error within which the clock ratio is learnt
-  double filtered = 0;    // the error, smoothed, in blocks
-  double learned = 0;     // the learnt clock difference, a fraction of the rate
-  double correction = 0;  // the fraction of frames added (positive) or left out (negative)
+  double target = 0;          // bytes held aimed at
+  double bytesPerSecond = 1;  // the error is counted in seconds of sound
+  double blockSeconds = 0;    // one reading comes per block
+  double learnBand = 0;       // seconds of error within which the clock difference is learnt
+  double filtered = 0;        // the error, smoothed, in seconds
+  double learned = 0;         // the learnt clock difference, a fraction of the rate
+  double correction = 0;      // the fraction of frames added (positive) or left out (negative)
   bool primed = false;
 };
 
 // The largest correction asked for: 5 % of the frames.
 inline constexpr double kMaxDriftCorrection = 0.05;
 
-// A control that holds `targetBlocks` blocks of `blockBytes`, learning the clocks' difference only
-// while within `learnBand` blocks of it (a burst of fast-forward teaches nothing).
-DriftControl MakeDriftControl(int blockBytes, double targetBlocks, double learnBand);
+// A control for blocks of `blockBytes` at `sampleRate` that holds `targetBlocks` blocks, learning
+// the clocks' difference only while within `learnBand` blocks of that (a burst of fast-forward
+// teaches nothing).
+DriftControl MakeDriftControl(int sampleRate, int blockBytes, double targetBlocks,
+                              double learnBand);
 
 // Takes one reading of the bytes held, made once per block; updates `control.correction`.
 void DriftReading(DriftControl& control, std::uint32_t held);

@@ -28,9 +28,9 @@ std::string QueueDevice::Open(int sampleRate, int blockBytes) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return failure();
   blockBytes_ = blockBytes;
-  // Before each block the queue holds about one block: two silent ones lead, one is played
-  // while the next is made.
-  drift_ = MakeDriftControl(blockBytes, 1.0, 1.5);
+  // Before each block the queue holds one to two blocks: two silent ones lead, one is played
+  // while the next is made; the middle keeps clear of both running dry and the drop rule.
+  drift_ = MakeDriftControl(sampleRate, blockBytes, 1.5, 1.4);
   const auto frames = static_cast<std::size_t>(blockBytes / 4);
   stretched_.assign(2 * (frames + frames / 10 + 2), 0);
   return {};
