@@ -16,6 +16,7 @@ void RunAboutDialog(MainWindow& window) {
   auto* text = new QLabel(QString("%1 %2").arg("Tarvo", TARVO_VERSION), &dialog);
   text->setObjectName("product");
   text->setAlignment(Qt::AlignCenter);
+  text->setMinimumWidth(220);
   auto* ok = new QPushButton("OK", &dialog);
   ok->setDefault(true);
   auto* layout = new QVBoxLayout(&dialog);

@@ -426,7 +426,7 @@ TEST_F(Commands, SoundSwitchesRatesAndBuffers) {
   EXPECT_EQ(sound::BufferMs(console()), 320);
   EXPECT_TRUE(action(40083)->isChecked());
   EXPECT_FALSE(action(40079)->isChecked());
-  // A rate the menu does not offer checks the item its halving count gives: 36000 -> 24000.
+  // The start-up pass checks the item of the rate in use: 36000 is taken as 24000.
   sound::SetSampleRate(console(), 36000);
   SetMenuMarks(*window_);
   EXPECT_TRUE(action(40076)->isChecked());
