@@ -47,6 +47,13 @@ CommandSet* Commands(MainWindow& window) {
   return window.findChild<CommandSet*>("tarvoCommands", Qt::FindDirectChildrenOnly);
 }
 
+QString Choose(MainWindow& window, FileDialogKind kind, const std::string& folder,
+               const std::string& name = {}) {
+  CommandSet* commands = Commands(window);
+  const FileChooser& choose = commands ? commands->chooseFile : FileChooser(ChooseFile);
+  return choose(&window, kind, QString::fromStdString(folder), QString::fromStdString(name));
+}
+
 void SetChecked(MainWindow& window, int command, bool on) {
   if (QAction* action = CommandAction(window, command)) action->setChecked(on);
 }
@@ -121,9 +128,7 @@ void SaveSlot(MainWindow& window, int slot) {
 }
 
 void LoadStateFromFile(MainWindow& window) {
-  const Settings& settings = window.state().settings;
-  const QString path = Commands(window)->chooseFile(&window, FileDialogKind::LoadState,
-                                                    QString::fromStdString(settings.saveDir), {});
+  const QString path = Choose(window, FileDialogKind::LoadState, window.state().settings.saveDir);
   if (path.isEmpty()) return;
   if (cart::LoadState(window.console(), path.toStdString())) {
     window.showStatus(1, "Loaded state");
@@ -134,10 +139,8 @@ void LoadStateFromFile(MainWindow& window) {
 }
 
 void SaveStateToFile(MainWindow& window) {
-  const Settings& settings = window.state().settings;
-  const QString path = Commands(window)->chooseFile(
-      &window, FileDialogKind::SaveState, QString::fromStdString(settings.saveDir),
-      QString::fromStdString(CurrentSlotPath(window, 0)));
+  const QString path = Choose(window, FileDialogKind::SaveState, window.state().settings.saveDir,
+                              CurrentSlotPath(window, 0));
   if (path.isEmpty()) return;
   if (cart::SaveState(window.console(), path.toStdString())) {
     window.showStatus(1, "Saved state");
@@ -149,8 +152,7 @@ void SaveStateToFile(MainWindow& window) {
 
 void OpenFromDialog(MainWindow& window) {
   const QString path =
-      Commands(window)->chooseFile(&window, FileDialogKind::OpenCartridge,
-                                   QString::fromStdString(window.state().settings.romDir), {});
+      Choose(window, FileDialogKind::OpenCartridge, window.state().settings.romDir);
   OpenCartridge(window, path.toStdString());
 }
 
@@ -470,7 +472,10 @@ void RunCommand(MainWindow& window, int command) {
         window.setFullScreen(!state.fullScreen);
         SetChecked(window, cmd::kFullScreen, state.fullScreen);
         break;
-      case cmd::kDirectories: RunDirectoriesDialog(window, Commands(window)->browseFolder); break;
+      case cmd::kDirectories:
+        RunDirectoriesDialog(window, Commands(window) ? Commands(window)->browseFolder
+                                                      : FolderBrowser(BrowseForFolder));
+        break;
       case cmd::kScreenshot:
         if (HasCartridge(window)) state.screenshotRequest = true;
         break;
