@@ -1,11 +1,9 @@
 #include "shell/commands.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QWheelEvent>
@@ -16,6 +14,7 @@
 #include "cart/save_state.h"
 #include "core/machine.h"
 #include "shell/about_dialog.h"
+#include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "shell/key_config_dialog.h"
 #include "shell/main_window.h"
@@ -86,8 +85,7 @@ bool HasCartridge(MainWindow& window) {
 }
 
 void ErrorBox(MainWindow& window, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, "Error", text, QMessageBox::Ok, &window);
-  box.exec();
+  window.showMessage("Error", text);
 }
 
 void ShowVolume(MainWindow& window, int step) {
@@ -166,7 +164,7 @@ void SetTopMost(MainWindow& window, bool on) {
   }
 }
 
-// Activation, the mouse wheel, dropped files and closing, as the window procedure sees them.
+// Activation, the mouse wheel and dropped files, as the window procedure sees them.
 class WindowEvents : public QObject {
  public:
   explicit WindowEvents(MainWindow& window) : QObject(&window), window_(window) {
@@ -175,7 +173,8 @@ class WindowEvents : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != &window_) return false;
+    // Not while the window is being destroyed: by then it is a plain widget.
+    if (qobject_cast<MainWindow*>(watched) != &window_) return false;
     ShellState& state = window_.state();
     switch (event->type()) {
       case QEvent::WindowDeactivate:
@@ -211,13 +210,6 @@ class WindowEvents : public QObject {
         window_.activateWindow();
         return true;
       }
-      case QEvent::Close:
-        if (!window_.isMaximized() && !window_.isMinimized() && !state.fullScreen) {
-          const QRect frame = window_.frameGeometry();
-          state.settings.windowRect = {frame.x(), frame.y(), frame.x() + frame.width(),
-                                       frame.y() + frame.height()};
-        }
-        break;
       default: break;
     }
     return false;
@@ -351,6 +343,7 @@ void StopEmulation(MainWindow& window) {
   ShellState& state = window.state();
   if (!state.emulationRunning) return;  // a paused game is not stopped
   Console& console = window.console();
+  window.clearSurfaces();
   sound::StopRecording(console);
   sound::StopPlayback(console);
   state.emulationRunning = false;
@@ -373,6 +366,10 @@ void StopEmulation(MainWindow& window) {
 
 void OpenCartridge(MainWindow& window, const std::string& path) {
   if (path.empty()) return;
+  if (path.size() > kMaxPathLength) {  // refused whole rather than cut; the game goes on
+    ErrorBox(window, "Rom cannot be loaded");
+    return;
+  }
   ShellState& state = window.state();
   Console& console = window.console();
   // A paused game is not stopped, so its battery files are written here: nothing is lost.
@@ -387,7 +384,6 @@ void OpenCartridge(MainWindow& window, const std::string& path) {
 }
 
 void OnCartridgeLoaded(MainWindow& window, bool loaded) {
-  ShellState& state = window.state();
   if (!loaded) {
     SetEnabled(window, cmd::kColor, true);
     SetEnabled(window, cmd::kMono, true);
@@ -400,7 +396,6 @@ void OnCartridgeLoaded(MainWindow& window, bool loaded) {
     return;
   }
   UpdateRecentMenu(window);
-  state.shotCounter = 0;
   SetEnabled(window, cmd::kColor, false);
   SetEnabled(window, cmd::kMono, false);
   EnableRange(window, cmd::kSaveSlot1, kSlotCount, true);

@@ -27,8 +27,11 @@
 #include "core/machine.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
+#include "shell/emulation_loop.h"
 #include "shell/main_window.h"
+#include "shell/pacing.h"
 #include "shell/screenshots.h"
+#include "shell_fixture.h"
 #include "sound/output.h"
 #include "sound/sound.h"
 #include "support/test_console.h"
@@ -45,30 +48,20 @@ void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
              static_cast<std::streamsize>(bytes.size()));
 }
 
-class Commands : public ::testing::Test {
+// The program started in a temporary folder with no cartridge: its data folders are the
+// defaults inside it, its message boxes are recorded, its clock is the test's.
+class Commands : public test::ProgramTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    Settings& settings = state_.settings;
-    settings.romDir = Path("rom");
-    settings.sramDir = Path("sram");
-    settings.saveDir = Path("save");
-    settings.shotDir = Path("shot");
-    settings.waveDir = Path("wav");
-    for (const std::string* folder : {&settings.romDir, &settings.sramDir, &settings.saveDir,
-                                      &settings.shotDir, &settings.waveDir}) {
-      QDir().mkpath(QString::fromStdString(*folder));
-    }
-    state_.programFolder = dir_.path().toStdString();
-    window_ = std::make_unique<MainWindow>(state_);
-    InstallMenus(*window_, Language::English);
-    SetMenuMarks(*window_);
+    start({});
+    InstallMenus(window(), Language::English);
+    SetMenuMarks(window());
   }
 
   // Runs `act` on the next modal dialog that opens, from inside its own event loop. The watch
   // ends with the window, so one that found no dialog cannot reach into a later test.
   void OnNextModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer(window_.get());
+    auto* timer = new QTimer(&window());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
       if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -80,91 +73,59 @@ class Commands : public ::testing::Test {
     timer->start();
   }
 
-  // Answers the next message box with OK and keeps its title and text.
-  void AnswerNextBox(QString* title, QString* text) {
-    OnNextModal([title, text](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      *title = box->windowTitle();
-      *text = box->text();
-      box->accept();
-    });
-  }
+  std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
+  Console& console() { return window().console(); }
+  QAction* action(int command) { return CommandAction(window(), command); }
+  QString status() { return window().statusBar()->currentMessage(); }
 
-  std::string Path(const std::string& name) const {
-    return dir_.filePath(QString::fromStdString(name)).toStdString();
-  }
-  Console& console() { return *state_.console; }
-  QAction* action(int command) { return CommandAction(*window_, command); }
-  QString status() { return window_->statusBar()->currentMessage(); }
-
-  // What the idle step does with a pending cartridge.
+  // The idle step's load of the pending cartridge.
   bool LoadPending() {
-    if (!state_.pendingLoad) return false;
-    state_.pendingLoad = false;
-    console().cart.folders = {state_.settings.sramDir, state_.programFolder};
-    const bool loaded = cart::LoadCartridge(console(), state_.cartridgePath);
-    if (loaded) {
-      state_.emulationRunning = true;
-      core::MachineReset(console());
-      video::SetMachineModel(console(), state_.settings.videoSystem != 0);
-    } else {
-      state_.cartridgePath.clear();
-    }
-    OnCartridgeLoaded(*window_, loaded);
-    return loaded;
+    if (!state().pendingLoad) return false;
+    stepAt(now_);
+    return state().emulationRunning && !state().cartridgePath.empty();
   }
 
   bool Open(const std::string& path) {
-    OpenCartridge(*window_, path);
+    OpenCartridge(window(), path);
     return LoadPending();
   }
 
-  void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) {
-      while (!core::ScanlineStep(console(), true)) {
-      }
-    }
-  }
+  void RunFrames(int frames) { runFrames(frames); }
 
   // A small cartridge of our own: a loop, with 32 KB of RAM.
   std::string MakeCartridge(const std::string& name, std::uint8_t cartId = 1) {
     const std::string path = Path(name);
-    test::ImageOptions options;
+    tarvo::test::ImageOptions options;
     options.saveType = 0x02;
     options.cartId = cartId;
-    WriteFile(path, test::MakeImage({0xEB, 0xFE}, options));
+    WriteFile(path, tarvo::test::MakeImage({0xEB, 0xFE}, options));
     return path;
   }
-
-  QTemporaryDir dir_;
-  ShellState state_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(Commands, PauseAndStop) {
   ASSERT_TRUE(Open(kDemo));
   RunFrames(2);
-  RunCommand(*window_, cmd::kPause);
-  EXPECT_FALSE(state_.emulationRunning);
+  RunCommand(window(), cmd::kPause);
+  EXPECT_FALSE(state().emulationRunning);
   EXPECT_TRUE(action(cmd::kPause)->isChecked());
   EXPECT_EQ(status(), "Pause");
 
   // Stop while paused does nothing.
-  RunCommand(*window_, cmd::kStop);
-  EXPECT_EQ(state_.cartridgePath, kDemo);
+  RunCommand(window(), cmd::kStop);
+  EXPECT_EQ(state().cartridgePath, kDemo);
   EXPECT_TRUE(action(cmd::kPause)->isChecked());
   EXPECT_TRUE(action(cmd::kSaveSlot1)->isEnabled());
 
-  RunCommand(*window_, cmd::kPause);
-  EXPECT_TRUE(state_.emulationRunning);
+  RunCommand(window(), cmd::kPause);
+  EXPECT_TRUE(state().emulationRunning);
   EXPECT_FALSE(action(cmd::kPause)->isChecked());
 
-  window_->setWindowTitle("something else");
-  RunCommand(*window_, cmd::kStop);
-  EXPECT_FALSE(state_.emulationRunning);
-  EXPECT_TRUE(state_.cartridgePath.empty());
-  EXPECT_EQ(window_->windowTitle(), "Tarvo");
+  window().setWindowTitle("something else");
+  RunCommand(window(), cmd::kStop);
+  EXPECT_FALSE(state().emulationRunning);
+  EXPECT_TRUE(state().cartridgePath.empty());
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
   EXPECT_EQ(status(), "Stop");
   EXPECT_TRUE(action(cmd::kColor)->isEnabled());
   EXPECT_TRUE(action(cmd::kMono)->isEnabled());
@@ -175,31 +136,31 @@ TEST_F(Commands, PauseAndStop) {
   EXPECT_TRUE(action(cmd::kLoadFromFile)->isEnabled());  // the file commands keep their state
 
   // Without a cartridge the commands that need one do nothing; pause does not start anything.
-  RunCommand(*window_, cmd::kPause);
-  EXPECT_FALSE(state_.emulationRunning);
-  RunCommand(*window_, cmd::kScreenshot);
-  EXPECT_FALSE(state_.screenshotRequest);
-  RunCommand(*window_, cmd::kReset);
+  RunCommand(window(), cmd::kPause);
+  EXPECT_FALSE(state().emulationRunning);
+  RunCommand(window(), cmd::kScreenshot);
+  EXPECT_FALSE(state().screenshotRequest);
+  RunCommand(window(), cmd::kReset);
   EXPECT_EQ(status(), "Stop");
 }
 
 TEST_F(Commands, StopWritesTheBatteryFileAndSoDoesOpeningAnotherWhilePaused) {
   const std::string first = MakeCartridge("First.ws", 1);
   const std::string second = MakeCartridge("Second.ws", 2);
-  const std::string firstSav = state_.settings.sramDir + "/First.sav";
-  const std::string secondSav = state_.settings.sramDir + "/Second.sav";
+  const std::string firstSav = state().settings.sramDir + "/First.sav";
+  const std::string secondSav = state().settings.sramDir + "/Second.sav";
   ASSERT_TRUE(Open(first));
-  RunCommand(*window_, cmd::kStop);
+  RunCommand(window(), cmd::kStop);
   EXPECT_TRUE(QFile::exists(QString::fromStdString(firstSav)));
 
   ASSERT_TRUE(Open(second));
   console().memory.cartSram[0] = 0x5A;
-  RunCommand(*window_, cmd::kPause);
+  RunCommand(window(), cmd::kPause);
   ASSERT_TRUE(Open(first));  // the paused one's RAM is written before it goes
   std::ifstream sav(secondSav, std::ios::binary);
   EXPECT_EQ(sav.get(), 0x5A);
   EXPECT_FALSE(action(cmd::kPause)->isChecked());
-  EXPECT_TRUE(state_.emulationRunning);
+  EXPECT_TRUE(state().emulationRunning);
 }
 
 TEST_F(Commands, MenuStatesByProgramState) {
@@ -225,10 +186,9 @@ TEST_F(Commands, MenuStatesByProgramState) {
     check({false, true, true, true, false});
     EXPECT_FALSE(action(cmd::kLoadSlot1)->isEnabled());  // no slot file yet
   }
-  QString title, text;
-  AnswerNextBox(&title, &text);  // the window shows the core's "Rom cannot be loaded"
-  OpenCartridge(*window_, Path("missing.ws"));
+  OpenCartridge(window(), Path("missing.ws"));
   EXPECT_FALSE(LoadPending());
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
   {
     SCOPED_TRACE("load failed");
     check({true, false, false, false, true});
@@ -237,13 +197,13 @@ TEST_F(Commands, MenuStatesByProgramState) {
 
 TEST_F(Commands, MonoAndColorOnlyWhileNoGameRuns) {
   ASSERT_TRUE(Open(kDemo));
-  RunCommand(*window_, cmd::kMono);
-  EXPECT_EQ(state_.settings.videoSystem, 1);
+  RunCommand(window(), cmd::kMono);
+  EXPECT_EQ(state().settings.videoSystem, 1);
   EXPECT_TRUE(action(cmd::kColor)->isChecked());
   EXPECT_FALSE(action(cmd::kMono)->isChecked());
-  RunCommand(*window_, cmd::kStop);
-  RunCommand(*window_, cmd::kMono);
-  EXPECT_EQ(state_.settings.videoSystem, 0);
+  RunCommand(window(), cmd::kStop);
+  RunCommand(window(), cmd::kMono);
+  EXPECT_EQ(state().settings.videoSystem, 0);
   EXPECT_TRUE(action(cmd::kMono)->isChecked());
   EXPECT_FALSE(action(cmd::kColor)->isChecked());
 }
@@ -253,7 +213,7 @@ TEST_F(Commands, SlotSaveAndLoadReturnTheSameFrame) {
   RunFrames(30);
   action(cmd::kSaveSlot1)->trigger();  // through the menu item
   EXPECT_EQ(status(), "Saved state 1");
-  const std::string slot1 = state_.settings.saveDir + "/tarvo-demo.001";
+  const std::string slot1 = state().settings.saveDir + "/tarvo-demo.001";
   ASSERT_TRUE(QFile::exists(QString::fromStdString(slot1)));
   EXPECT_TRUE(action(cmd::kLoadSlot1)->isEnabled());
   EXPECT_TRUE(action(cmd::kLoadSlot1)->text().startsWith("Slot #&1  20"));
@@ -276,19 +236,18 @@ TEST_F(Commands, SlotSaveAndLoadReturnTheSameFrame) {
 TEST_F(Commands, StateOfAnotherCartridgeIsRefused) {
   ASSERT_TRUE(Open(kDemo));
   RunFrames(5);
-  RunCommand(*window_, cmd::kSaveSlot1 + 2);
+  RunCommand(window(), cmd::kSaveSlot1 + 2);
   const std::string mine = MakeCartridge("Other.ws");
   ASSERT_TRUE(Open(mine));
   RunFrames(3);
-  QFile::copy(QString::fromStdString(state_.settings.saveDir + "/tarvo-demo.003"),
-              QString::fromStdString(state_.settings.saveDir + "/Other.003"));
-  UpdateSlotMenu(*window_);
+  QFile::copy(QString::fromStdString(state().settings.saveDir + "/tarvo-demo.003"),
+              QString::fromStdString(state().settings.saveDir + "/Other.003"));
+  UpdateSlotMenu(window());
   const auto ram = console().memory.internalRam;
-  QString title, text;
-  AnswerNextBox(&title, &text);
-  RunCommand(*window_, cmd::kLoadSlot1 + 2);
-  EXPECT_EQ(title, "Error");
-  EXPECT_EQ(text, "State could not be loaded");
+  RunCommand(window(), cmd::kLoadSlot1 + 2);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].first, "Error");
+  EXPECT_EQ(boxes_[0].second, "State could not be loaded");
   EXPECT_EQ(console().memory.internalRam, ram);
   RunFrames(1);  // and the game runs on
 }
@@ -297,9 +256,9 @@ TEST_F(Commands, BinCartridgeHasAnEmptyStem) {
   const std::string bin = Path("Game.bin");
   QFile::copy(QString::fromStdString(kDemo), QString::fromStdString(bin));
   ASSERT_TRUE(Open(bin));
-  RunCommand(*window_, cmd::kSaveSlot1);
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(state_.settings.saveDir + ".001")));
-  EXPECT_EQ(CurrentSlotPath(*window_, 1), state_.settings.saveDir + ".001");
+  RunCommand(window(), cmd::kSaveSlot1);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(state().settings.saveDir + ".001")));
+  EXPECT_EQ(CurrentSlotPath(window(), 1), state().settings.saveDir + ".001");
 }
 
 TEST_F(Commands, StateFilesThroughTheDialogs) {
@@ -308,38 +267,37 @@ TEST_F(Commands, StateFilesThroughTheDialogs) {
   QString folder, name;
   const std::string file = Path("mine.state");
   SetFileChooser(
-      *window_, [&](QWidget*, FileDialogKind kind, const QString& start, const QString& suggested) {
+      window(), [&](QWidget*, FileDialogKind kind, const QString& start, const QString& suggested) {
         EXPECT_EQ(kind, FileDialogKind::SaveState);
         folder = start;
         name = suggested;
         return QString::fromStdString(file);
       });
-  RunCommand(*window_, cmd::kSaveToFile);
-  EXPECT_EQ(folder.toStdString(), state_.settings.saveDir);
-  EXPECT_EQ(name.toStdString(), state_.settings.saveDir + "/tarvo-demo.000");
+  RunCommand(window(), cmd::kSaveToFile);
+  EXPECT_EQ(folder.toStdString(), state().settings.saveDir);
+  EXPECT_EQ(name.toStdString(), state().settings.saveDir + "/tarvo-demo.000");
   EXPECT_EQ(status(), "Saved state");
   const auto saved = console().memory.internalRam;
   RunFrames(10);
-  SetFileChooser(*window_, [&](QWidget*, FileDialogKind kind, const QString&, const QString&) {
+  SetFileChooser(window(), [&](QWidget*, FileDialogKind kind, const QString&, const QString&) {
     EXPECT_EQ(kind, FileDialogKind::LoadState);
     return QString::fromStdString(file);
   });
-  RunCommand(*window_, cmd::kLoadFromFile);
+  RunCommand(window(), cmd::kLoadFromFile);
   EXPECT_EQ(status(), "Loaded state");
   EXPECT_EQ(console().memory.internalRam, saved);
   // Cancelled dialogs do nothing; an unreadable file is refused.
   SetFileChooser(
-      *window_, [](QWidget*, FileDialogKind, const QString&, const QString&) { return QString(); });
-  RunCommand(*window_, cmd::kLoadFromFile);
-  RunCommand(*window_, cmd::kOpen);
-  EXPECT_EQ(state_.cartridgePath, kDemo);
-  SetFileChooser(*window_, [&](QWidget*, FileDialogKind, const QString&, const QString&) {
+      window(), [](QWidget*, FileDialogKind, const QString&, const QString&) { return QString(); });
+  RunCommand(window(), cmd::kLoadFromFile);
+  RunCommand(window(), cmd::kOpen);
+  EXPECT_EQ(state().cartridgePath, kDemo);
+  SetFileChooser(window(), [&](QWidget*, FileDialogKind, const QString&, const QString&) {
     return QString::fromStdString(Path("no/such/folder/x"));
   });
-  QString title, text;
-  AnswerNextBox(&title, &text);
-  RunCommand(*window_, cmd::kSaveToFile);
-  EXPECT_EQ(text, "State could not be saved");
+  RunCommand(window(), cmd::kSaveToFile);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], std::make_pair(QString("Error"), QString("State could not be saved")));
 }
 
 TEST_F(Commands, RecentListOrderAndAGoneEntryStays) {
@@ -358,80 +316,78 @@ TEST_F(Commands, RecentListOrderAndAGoneEntryStays) {
   // Entry 3 (D.ws) through the menu.
   action(cmd::kRecent1 + 3)->trigger();
   ASSERT_TRUE(LoadPending());
-  EXPECT_EQ(state_.cartridgePath, paths[3]);
+  EXPECT_EQ(state().cartridgePath, paths[3]);
   EXPECT_EQ(action(cmd::kRecent1)->text(), "&1 D.ws");
 
   // D, C, F, E, B: entry 3 is E.ws, and it is gone.
   QFile::remove(QString::fromStdString(paths[4]));
   action(cmd::kRecent1 + 3)->trigger();
-  QString title, text;
-  AnswerNextBox(&title, &text);  // the load's failure, shown by the window
   EXPECT_FALSE(LoadPending());
-  EXPECT_EQ(state_.settings.recentFiles[3], paths[4]);
+  EXPECT_EQ(state().settings.recentFiles[3], paths[4]);
   EXPECT_EQ(action(cmd::kRecent1 + 3)->text(), "&4 E.ws");
   EXPECT_EQ(action(cmd::kRecent1)->text(), "&1 D.ws");
   EXPECT_FALSE(action(cmd::kSaveSlot1)->isEnabled());
 }
 
 TEST_F(Commands, SkipRateQuarterTurnsAndVolume) {
-  window_->show();
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-  for (int i = 0; i < 9; ++i) QTest::keyClick(window_.get(), Qt::Key_U, Qt::ControlModifier);
-  EXPECT_EQ(state_.skipRate, 9);
-  QTest::keyClick(window_.get(), Qt::Key_U, Qt::ControlModifier);
-  EXPECT_EQ(state_.skipRate, 0);
-  QTest::keyClick(window_.get(), Qt::Key_I, Qt::ControlModifier);
-  EXPECT_EQ(state_.skipRate, 9);
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  for (int i = 0; i < 9; ++i) QTest::keyClick(&window(), Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(state().skipRate, 9);
+  QTest::keyClick(&window(), Qt::Key_U, Qt::ControlModifier);
+  EXPECT_EQ(state().skipRate, 0);
+  QTest::keyClick(&window(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(state().skipRate, 9);
 
-  RunCommand(*window_, cmd::kTurnRight);
+  RunCommand(window(), cmd::kTurnRight);
   EXPECT_EQ(console().machine.orientation, 1);
-  RunCommand(*window_, cmd::kTurnLeft);
-  RunCommand(*window_, cmd::kTurnLeft);
+  RunCommand(window(), cmd::kTurnLeft);
+  RunCommand(window(), cmd::kTurnLeft);
   EXPECT_EQ(console().machine.orientation, 3);
-  RunCommand(*window_, cmd::kTurnRight);
+  RunCommand(window(), cmd::kTurnRight);
   EXPECT_EQ(console().machine.orientation, 0);
 
   sound::SetMainVolume(console(), 7);
-  QTest::keyClick(window_.get(), Qt::Key_PageUp);
+  QTest::keyClick(&window(), Qt::Key_PageUp);
   EXPECT_EQ(status(), "Main volume = 8");
   // The wheel: one step per event whatever its size; zero counts as down.
   for (int delta : {1200, -1, 0}) {
     QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(window_.get(), &wheel);
+    QApplication::sendEvent(&window(), &wheel);
   }
   EXPECT_EQ(status(), "Main volume = 7");
   sound::SetMainVolume(console(), 15);
-  RunCommand(*window_, cmd::kVolumeUp);
+  RunCommand(window(), cmd::kVolumeUp);
   EXPECT_EQ(status(), "Main volume = 15");
 }
 
 TEST_F(Commands, SoundSwitchesRatesAndBuffers) {
   // Voice is switch 4, Noise 5, Sweep 6.
-  RunCommand(*window_, cmd::kChannel1 + 5);
+  RunCommand(window(), cmd::kChannel1 + 5);
   EXPECT_EQ(sound::ChannelSwitch(console(), 5), 0);
   EXPECT_FALSE(action(40406)->isChecked());
   EXPECT_TRUE(action(40407)->isChecked());
-  RunCommand(*window_, 40406);
+  RunCommand(window(), 40406);
   EXPECT_NE(sound::ChannelSwitch(console(), 5), 0);
   EXPECT_TRUE(action(40406)->isChecked());
 
-  RunCommand(*window_, cmd::kRate12000 + 1);
+  RunCommand(window(), cmd::kRate12000 + 1);
   EXPECT_EQ(sound::SampleRate(console()), 24000);
   EXPECT_TRUE(action(40076)->isChecked());
   EXPECT_FALSE(action(40075)->isChecked());
   EXPECT_FALSE(action(40077)->isChecked());
-  RunCommand(*window_, cmd::kBuffer10 + 5);
+  RunCommand(window(), cmd::kBuffer10 + 5);
   EXPECT_EQ(sound::BufferMs(console()), 320);
   EXPECT_TRUE(action(40083)->isChecked());
   EXPECT_FALSE(action(40079)->isChecked());
   // The start-up pass checks the item of the rate in use: 36000 is taken as 24000.
   sound::SetSampleRate(console(), 36000);
-  SetMenuMarks(*window_);
+  SetMenuMarks(window());
   EXPECT_TRUE(action(40076)->isChecked());
 
-  RunCommand(*window_, cmd::kDirectSound);
+  RunCommand(window(), cmd::kDirectSound);
   EXPECT_EQ(sound::OutputDevice(console()), 1);
   EXPECT_TRUE(action(cmd::kDirectSound)->isChecked());
   EXPECT_FALSE(action(cmd::kWaveOut)->isChecked());
@@ -439,74 +395,74 @@ TEST_F(Commands, SoundSwitchesRatesAndBuffers) {
 
 TEST_F(Commands, VideoSwitchesAndClickedMarksFollowTheSettings) {
   action(cmd::kSize1 + 3)->trigger();
-  EXPECT_EQ(state_.settings.videoSize, 4);
+  EXPECT_EQ(state().settings.videoSize, 4);
   EXPECT_TRUE(action(40005)->isChecked());
   EXPECT_FALSE(action(40003)->isChecked());
   action(cmd::kSize1 + 3)->trigger();  // a click on the checked item keeps it checked
   EXPECT_TRUE(action(40005)->isChecked());
   action(cmd::kFilterNormal + 7)->trigger();
-  EXPECT_EQ(state_.settings.videoFilter, 7);
+  EXPECT_EQ(state().settings.videoFilter, 7);
   EXPECT_TRUE(action(40108)->isChecked());
   action(cmd::kSchemeDefault + 2)->trigger();
-  EXPECT_EQ(state_.settings.colourScheme, 2);
+  EXPECT_EQ(state().settings.colourScheme, 2);
   EXPECT_TRUE(action(40011)->isChecked());
   action(cmd::kLayerSprite)->trigger();
   EXPECT_FALSE(console().video.layers.sprites);
   EXPECT_FALSE(action(cmd::kLayerSprite)->isChecked());
   action(cmd::kLcdSegment)->trigger();
-  EXPECT_TRUE(state_.settings.lcdSegment);
+  EXPECT_TRUE(state().settings.lcdSegment);
   EXPECT_TRUE(action(cmd::kLcdSegment)->isChecked());
   action(cmd::kPngShots)->trigger();
-  EXPECT_FALSE(state_.settings.pngScreenshots);
+  EXPECT_FALSE(state().settings.pngScreenshots);
   EXPECT_FALSE(action(cmd::kPngShots)->isChecked());
   action(cmd::kTopMost)->trigger();
-  EXPECT_TRUE(state_.settings.topMost);
-  EXPECT_TRUE(window_->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(state().settings.topMost);
+  EXPECT_TRUE(window().windowFlags() & Qt::WindowStaysOnTopHint);
   action(cmd::kTopMost)->trigger();
-  EXPECT_FALSE(window_->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_FALSE(window().windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(Commands, AutoPauseOnDeactivationAndResumeOnActivation) {
   ASSERT_TRUE(Open(kDemo));
-  ASSERT_TRUE(state_.settings.autoPause);
-  RunCommand(*window_, cmd::kPause);  // paused by hand before switching away
+  ASSERT_TRUE(state().settings.autoPause);
+  RunCommand(window(), cmd::kPause);  // paused by hand before switching away
   QEvent deactivate(QEvent::WindowDeactivate);
-  QApplication::sendEvent(window_.get(), &deactivate);
+  QApplication::sendEvent(&window(), &deactivate);
   EXPECT_EQ(status(), "Pause");
   EXPECT_TRUE(action(cmd::kPause)->isChecked());
   QEvent activate(QEvent::WindowActivate);
-  QApplication::sendEvent(window_.get(), &activate);
-  EXPECT_TRUE(state_.emulationRunning);  // runs again, as any activation resumes
+  QApplication::sendEvent(&window(), &activate);
+  EXPECT_TRUE(state().emulationRunning);  // runs again, as any activation resumes
   EXPECT_FALSE(action(cmd::kPause)->isChecked());
 
-  RunCommand(*window_, cmd::kAutoPause);
-  QApplication::sendEvent(window_.get(), &deactivate);
-  EXPECT_TRUE(state_.emulationRunning);
+  RunCommand(window(), cmd::kAutoPause);
+  QApplication::sendEvent(&window(), &deactivate);
+  EXPECT_TRUE(state().emulationRunning);
 }
 
 TEST_F(Commands, ScreenshotsAreNumberedInTheShotFolder) {
   ASSERT_TRUE(Open(kDemo));
   RunFrames(5);
-  const QString first = QString::fromStdString(state_.settings.shotDir + "/tarvo-demo[000].png");
+  const QString first = QString::fromStdString(state().settings.shotDir + "/tarvo-demo[000].png");
   QFile(first).open(QIODevice::WriteOnly);  // number 0 is taken
-  RunCommand(*window_, cmd::kScreenshot);
-  EXPECT_TRUE(state_.screenshotRequest);
-  TakeScreenshot(*window_);
+  RunCommand(window(), cmd::kScreenshot);
+  EXPECT_TRUE(state().screenshotRequest);
+  RunFrames(1);  // taken after the next frame
   EXPECT_TRUE(
-      QFile::exists(QString::fromStdString(state_.settings.shotDir + "/tarvo-demo[001].png")));
+      QFile::exists(QString::fromStdString(state().settings.shotDir + "/tarvo-demo[001].png")));
   EXPECT_EQ(status(), "Screenshot 2");
-  RunCommand(*window_, cmd::kPngShots);
-  TakeScreenshot(*window_);
-  QFile bmp(QString::fromStdString(state_.settings.shotDir + "/tarvo-demo[002].bmp"));
+  RunCommand(window(), cmd::kPngShots);
+  TakeScreenshot(window());
+  QFile bmp(QString::fromStdString(state().settings.shotDir + "/tarvo-demo[002].bmp"));
   EXPECT_EQ(bmp.size(), 64566);
   EXPECT_EQ(status(), "Screenshot 3");
 
   // A folder that cannot be written: said in the status bar, and the game goes on.
-  state_.settings.shotDir = Path("plain-file");
-  QFile(QString::fromStdString(state_.settings.shotDir)).open(QIODevice::WriteOnly);
-  TakeScreenshot(*window_);
+  state().settings.shotDir = Path("plain-file");
+  QFile(QString::fromStdString(state().settings.shotDir)).open(QIODevice::WriteOnly);
+  TakeScreenshot(window());
   EXPECT_TRUE(status().startsWith("Screenshot could not be written: "));
-  EXPECT_TRUE(state_.emulationRunning);
+  EXPECT_TRUE(state().emulationRunning);
   RunFrames(1);
 }
 
@@ -526,7 +482,7 @@ TEST_F(Commands, MemoryWriterThroughItsDialog) {
       if (button->text() == "Close") button->click();
     }
   });
-  RunCommand(*window_, cmd::kWriteMemory);
+  RunCommand(window(), cmd::kWriteMemory);
   EXPECT_EQ(result, "Success\n2010h : 00 -> 34\n2011h : 00 -> 12\n");
   EXPECT_EQ(console().memory.internalRam[0x2011], 0x12);
 }
@@ -534,11 +490,11 @@ TEST_F(Commands, MemoryWriterThroughItsDialog) {
 TEST_F(Commands, MapViewerPausesWhileOpenAndResumesWhenClosed) {
   ASSERT_TRUE(Open(kDemo));
   RunFrames(3);
-  RunCommand(*window_, cmd::kMapViewer);
-  auto* viewer = window_->findChild<QDialog*>("mapViewer");
+  RunCommand(window(), cmd::kMapViewer);
+  auto* viewer = window().findChild<QDialog*>("mapViewer");
   ASSERT_NE(viewer, nullptr);
   EXPECT_FALSE(viewer->isModal());
-  EXPECT_FALSE(state_.emulationRunning);
+  EXPECT_FALSE(state().emulationRunning);
   auto* ports = viewer->findChild<QListWidget*>("ports");
   auto* ram = viewer->findChild<QListWidget*>("ram");
   ASSERT_EQ(ports->count(), 256);
@@ -548,25 +504,25 @@ TEST_F(Commands, MapViewerPausesWhileOpenAndResumesWhenClosed) {
 
   auto* runPause = viewer->findChild<QPushButton*>("runPause");
   runPause->click();  // runs; the lists stay as they were
-  EXPECT_TRUE(state_.emulationRunning);
+  EXPECT_TRUE(state().emulationRunning);
   console().memory.internalRam[0x1000] = 0xAB;
   EXPECT_FALSE(ram->item(0)->text().startsWith("1000:AB"));
   runPause->click();  // paused again: a new snapshot
-  EXPECT_FALSE(state_.emulationRunning);
+  EXPECT_FALSE(state().emulationRunning);
   EXPECT_TRUE(ram->item(0)->text().startsWith("1000:AB"));
   viewer->reject();
-  EXPECT_TRUE(state_.emulationRunning);
+  EXPECT_TRUE(state().emulationRunning);
 
   // Opened while paused it resumes the game; closing it then leaves it running.
-  RunCommand(*window_, cmd::kPause);
-  RunCommand(*window_, cmd::kMapViewer);
-  EXPECT_TRUE(state_.emulationRunning);
+  RunCommand(window(), cmd::kPause);
+  RunCommand(window(), cmd::kMapViewer);
+  EXPECT_TRUE(state().emulationRunning);
 }
 
 TEST_F(Commands, DirectoriesDialogStoresAndCreatesTheFolders) {
   const QString chosen = QString::fromStdString(Path("new/shots"));
-  SetFolderBrowser(*window_, [&](QWidget*, const QString& start) -> std::optional<QString> {
-    EXPECT_EQ(start.toStdString(), state_.settings.shotDir);
+  SetFolderBrowser(window(), [&](QWidget*, const QString& start) -> std::optional<QString> {
+    EXPECT_EQ(start.toStdString(), state().settings.shotDir);
     return chosen;
   });
   auto press = [](QWidget* dialog, const QString& text) {
@@ -580,16 +536,16 @@ TEST_F(Commands, DirectoriesDialogStoresAndCreatesTheFolders) {
     EXPECT_EQ(dialog->findChild<QLineEdit*>("shotDir")->text(), chosen);
     press(dialog, "CANCEL");
   });
-  const std::string before = state_.settings.shotDir;
-  RunCommand(*window_, cmd::kDirectories);
-  EXPECT_EQ(state_.settings.shotDir, before);
+  const std::string before = state().settings.shotDir;
+  RunCommand(window(), cmd::kDirectories);
+  EXPECT_EQ(state().settings.shotDir, before);
 
   OnNextModal([&](QWidget* dialog) {
     press(dialog, "ScreenShot...");
     press(dialog, "OK");
   });
-  RunCommand(*window_, cmd::kDirectories);
-  EXPECT_EQ(state_.settings.shotDir, chosen.toStdString());
+  RunCommand(window(), cmd::kDirectories);
+  EXPECT_EQ(state().settings.shotDir, chosen.toStdString());
   EXPECT_TRUE(QDir(chosen).exists());
 }
 
@@ -600,38 +556,31 @@ TEST_F(Commands, AboutShowsTheProductAndVersion) {
     text = dialog->findChild<QLabel*>("product")->text();
     static_cast<QDialog*>(dialog)->accept();
   });
-  RunCommand(*window_, cmd::kAbout);
+  RunCommand(window(), cmd::kAbout);
   EXPECT_EQ(text, QString("Tarvo ") + TARVO_VERSION);
 }
 
 TEST_F(Commands, JapaneseMenusOnTheWindow) {
-  InstallMenus(*window_, Language::Japanese);
-  SetMenuMarks(*window_);
-  EXPECT_EQ(window_->menuBar()->actions().first()->text(), "ファイル(&F)");
+  InstallMenus(window(), Language::Japanese);
+  SetMenuMarks(window());
+  EXPECT_EQ(window().menuBar()->actions().first()->text(), "ファイル(&F)");
   EXPECT_EQ(action(cmd::kOpen)->text(), "ファイルを開く(&O)\tCtrl+O");
-  RunCommand(*window_, cmd::kSkipUp);
-  EXPECT_EQ(state_.skipRate, 1);
-  EXPECT_EQ(window_->menuBar()->actions().size(), 5);
+  RunCommand(window(), cmd::kSkipUp);
+  EXPECT_EQ(state().skipRate, 1);
+  EXPECT_EQ(window().menuBar()->actions().size(), 5);
 }
 
-TEST_F(Commands, DroppedFileOpensAndCloseKeepsTheRectangle) {
+TEST_F(Commands, ADroppedFileOpens) {
   const std::string path = MakeCartridge("Dropped.ws");
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window_.get(), &enter);
+  QApplication::sendEvent(&window(), &enter);
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(window_.get(), &drop);
-  EXPECT_TRUE(state_.pendingLoad);
-  EXPECT_EQ(state_.cartridgePath, path);
-
-  window_->setGeometry(100, 120, 300, 200);
-  window_->show();
-  const QRect frame = window_->frameGeometry();
-  window_->close();
-  EXPECT_EQ(state_.settings.windowRect.left, frame.x());
-  EXPECT_EQ(state_.settings.windowRect.bottom, frame.y() + frame.height());
+  QApplication::sendEvent(&window(), &drop);
+  EXPECT_TRUE(state().pendingLoad);
+  EXPECT_EQ(state().cartridgePath, path);
 }
 
 }  // namespace
