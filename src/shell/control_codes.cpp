@@ -149,6 +149,7 @@ PolledInput MapControls(const KeyMap& map, const KeyboardTable* keyboard,
     }
     if (!polled.noWait) polled.noWait = KeyDown(*keyboard, map[kKeyboardHalf + kVSync]);
   }
+  polled.anyButton = AnyButtonHeld(polled.buttons);
   return polled;
 }
 

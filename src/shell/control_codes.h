@@ -55,6 +55,7 @@ std::int32_t CaptureJoystickControl(const JoystickSnapshot& joystick, CaptureArm
 struct PolledInput {
   ButtonState buttons;
   bool noWait = false;
+  bool anyButton = false;  // at least one of the eleven flags is set
 };
 
 // The poll's mapping: the horizontal or vertical half of each device's entries, the keyboard's

@@ -153,7 +153,7 @@ bool PollInput(ShellState& state, InputState& input, ButtonState& buttons) {
   const PolledInput& polled = (console.machine.orientation & 1) ? input.vertical : input.horizontal;
   buttons = polled.buttons;
   state.noWait = polled.noWait;
-  return AnyButtonHeld(buttons);
+  return polled.anyButton;
 }
 
 std::int32_t CaptureFromJoystick(InputState& input) {

@@ -187,6 +187,10 @@ TEST_F(DemoInput, TheKeyboardMovesTheShipAndTurningSwapsTheMaps) {
   ButtonState buttons;
   EXPECT_FALSE(PollInput(state_, input_, buttons));
   EXPECT_TRUE(state_.noWait);
+  Hold({0x2E});  // C: A
+  EXPECT_TRUE(PollInput(state_, input_, buttons));
+  EXPECT_EQ(buttons.a, 1);
+  EXPECT_FALSE(state_.noWait);
   Hold({});
   RunFrames(console(), 1);
   EXPECT_FALSE(state_.noWait);
