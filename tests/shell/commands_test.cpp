@@ -209,6 +209,8 @@ TEST_F(Commands, MonoAndColorOnlyWhileNoGameRuns) {
 }
 
 TEST_F(Commands, SlotSaveAndLoadReturnTheSameFrame) {
+  // The demo shows the cartridge clock, which a state does not hold: keep it still.
+  console().hooks.localTime = [] { return LocalTime{}; };
   ASSERT_TRUE(Open(kDemo));
   RunFrames(30);
   action(cmd::kSaveSlot1)->trigger();  // through the menu item
