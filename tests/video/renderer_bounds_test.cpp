@@ -1,5 +1,6 @@
 // Whatever RAM, ports and restored palette state hold, drawing stays inside its tables.
 #include <random>
+#include <set>
 
 #include "renderer_fixture.h"
 
@@ -17,11 +18,30 @@ void Scramble(Console& console, std::mt19937& random) {
   sprites.count = 128;
 }
 
-void DrawEveryModeAndLine(Console& console) {
+// Every pixel drawn is a colour of the console's own tables; with `picture`, the scrambled tiles
+// show in the modes that draw them (0, 4, 6 and 7): the picture is not one flat colour.
+void ExpectPixelsFromTheTables(const Console& console, int mode, bool picture) {
+  const auto& video = console.video;
+  std::set<std::uint32_t> colours(video.monoColors.begin(), video.monoColors.end());
+  colours.insert(video.colorPalette.begin(), video.colorPalette.end());
+  std::set<std::uint32_t> seen;
+  for (std::size_t i = 0; i < video.frame.size(); ++i) {
+    ASSERT_TRUE(colours.count(video.frame[i]) != 0)
+        << "mode " << mode << " pixel " << i << " = " << std::hex << video.frame[i];
+    seen.insert(video.frame[i]);
+  }
+  const bool drawnMode = mode == 0 || mode == 4 || mode == 6 || mode == 7;
+  if (picture && drawnMode) {
+    EXPECT_GT(seen.size(), 1u) << "mode " << mode;
+  }
+}
+
+void DrawEveryModeAndLine(Console& console, bool picture) {
   for (int mode = 0; mode < 8; ++mode) {
     console.ports[0x60] = static_cast<std::uint8_t>((mode << 5) | (console.ports[0x60] & 0x1F));
     video::VideoPortWrite(console, 0x60, console.ports[0x60]);
     for (int line = -2; line < 160; ++line) video::RenderLine(console, line);
+    ExpectPixelsFromTheTables(console, mode, picture);
   }
 }
 
@@ -31,7 +51,7 @@ TEST(RendererBoundsTest, ArbitraryRegistersAndRamOnALoadedConsole) {
   for (int round = 0; round < 3; ++round) {
     Scramble(*console, random);
     console->ports[0x00] = 0x3F;  // every layer and window on
-    DrawEveryModeAndLine(*console);
+    DrawEveryModeAndLine(*console, true);
   }
 }
 
@@ -44,7 +64,7 @@ TEST(RendererBoundsTest, ConsoleWithoutACartridgeAndOutOfRangeRestoredState) {
   for (auto& palette : console->video.monoPalette) palette.fill(0xFF);
   console->machine.latchedSprites.count = 255;
   console->ports[0x00] = 0x3F;
-  DrawEveryModeAndLine(*console);
+  DrawEveryModeAndLine(*console, false);
   console->video.renderMode = 0xFF;
   for (int line = 0; line < 144; ++line) video::RenderLine(*console, line);
   console->video.renderMode = 0;
