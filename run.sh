@@ -6,7 +6,7 @@ set -euo pipefail
 cartridge=""
 if [[ $# -gt 0 ]]; then cartridge=$(realpath -m -- "$1"); fi
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
 
