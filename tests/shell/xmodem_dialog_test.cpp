@@ -19,6 +19,8 @@
 #include "core/frame.h"
 #include "core/io_ports.h"
 #include "core/machine.h"
+#include "shell/command_table.h"
+#include "shell/commands.h"
 #include "shell/main_window.h"
 #include "shell/shell_state.h"
 
@@ -190,6 +192,29 @@ TEST_F(XmodemDialogTest, ADamagedFileIsNotWrittenAndSaysSo) {
   EXPECT_EQ(window.statusBar()->currentMessage(),
             "XMODEM: got.bin damaged in block 1, not written");
   EXPECT_FALSE(std::filesystem::exists(target.toStdString()));
+}
+
+TEST_F(XmodemDialogTest, TheSioCommandOpensItAndASendEndingResumesUnderAutoPause) {
+  InstallMenus(window);
+  RunCommand(window, cmd::kXmodem);
+  ASSERT_EQ(window.findChildren<XmodemDialog*>().size(), 1u);
+  Load("tarvo-xmodem-receiver.wsc");
+  state.cartridgePath = std::string(TARVO_BINARY_DIR) + "/tarvo-xmodem-receiver.wsc";
+  state.settings.autoPause = true;
+  RunFrames(20);
+  ASSERT_EQ(console().serial.send.count, 2) << "its C and NAK wait for a sender";
+  state.emulationRunning = false;  // paused while the dialog is in front
+
+  // A file of one block goes out at once from the button: block and EOT, then the notice.
+  WriteFile(Path("small.bin"), Bytes(100, 0x33));
+  XmodemDialog& dialog = Open();
+  answer = Path("small.bin");
+  dialog.sendButton()->click();
+  EXPECT_EQ(console().serial.receive.count, 133);
+  EXPECT_TRUE(state.emulationRunning) << "the activation notice resumed the emulation";
+  RunFrames(5);
+  EXPECT_EQ(console().memory.cartSram[0], 0x52);
+  EXPECT_EQ(console().memory.cartSram[2], 0x80) << "one block kept";
 }
 
 TEST_F(XmodemDialogTest, CloseGivesUpTheTransferAndTheNoticesReachNobody) {
