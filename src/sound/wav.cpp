@@ -2,6 +2,8 @@
 // then 16-bit little-endian stereo frames, left first.
 #include "sound/wav.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 
@@ -40,11 +42,10 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t sampleRate) {
   return h;  // both lengths 0 until the recording stops
 }
 
+// Asked of the name alone: opening a FIFO of that name to find out would wait for a writer.
 bool FileExists(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  std::fclose(file);
-  return true;
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
 }
 
 void Flush(WavRecorder& recorder) {

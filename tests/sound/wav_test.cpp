@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/io_ports.h"
@@ -82,6 +83,16 @@ TEST_F(WavRecording, ExistingFilesAreSkipped) {
   EXPECT_EQ(fs::path(Start("/Quest").path), folder / "Quest[002].wav");
   EXPECT_EQ(sound::RecordCounter(console()), 3);
   EXPECT_EQ(ReadFile(folder / "Quest[000].wav").size(), 1u);
+}
+
+TEST_F(WavRecording, NamesTakenByAFifoOrALinkAreSkippedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo((folder / "Quest[000].wav").c_str(), 0600), 0);
+  fs::create_symlink(folder / "nowhere", folder / "Quest[001].wav");
+  ::alarm(20);  // opening the FIFO to see whether it is there would wait for a writer
+  EXPECT_EQ(fs::path(Start("/Quest").path), folder / "Quest[002].wav");
+  ::alarm(0);
+  sound::StopRecording(console());
+  EXPECT_TRUE(fs::is_fifo(folder / "Quest[000].wav"));
 }
 
 TEST_F(WavRecording, NoRecordingOnceTheHundredNumbersAreUsed) {
