@@ -40,6 +40,7 @@ void FillFromLoop(CursorLoop& loop, std::int16_t* out, std::size_t frames, std::
   }
   loop.chunkStart = loop.readFrame;
   loop.chunkTime = now;
+  loop.framesPlayed += frames;
   for (std::size_t i = 0; i < frames; ++i) {
     out[2 * i] = loop.samples[2 * loop.readFrame];
     out[2 * i + 1] = loop.samples[2 * loop.readFrame + 1];
@@ -88,7 +89,7 @@ std::string CursorDevice::Open(int sampleRate, int blockBytes) {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return "Could not create sound buffers";
   // Just after a block is written, two to three blocks lie ahead of the play position.
-  drift_ = MakeDriftControl(sampleRate, blockBytes, 2.5, 1.0);
+  drift_ = MakeDriftControl(sampleRate, blockBytes, 2.5, 0.5);
   return {};
 }
 
@@ -109,9 +110,11 @@ bool CursorDevice::Start() {
     loop_.chunkFrames = 0;
     loop_.chunkTime = SDL_GetPerformanceCounter();
     loop_.carry = 0;
+    loop_.framesPlayed = 0;
     loop_.playing = true;
   }
-  drift_.primed = false;
+  startTicks_ = SDL_GetPerformanceCounter();
+  DriftRestart(drift_);
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -132,7 +135,9 @@ bool CursorDevice::Submit(int slot, std::span<const std::int16_t> block) {
     loop_.fresh[slot] = true;
   }
   if (correctDrift_ && loop_.playing) {
-    DriftReading(drift_, HeldBytes());
+    const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startTicks_) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    DriftReading(drift_, HeldBytes(), seconds, static_cast<double>(loop_.framesPlayed));
     // Fewer frames wanted from the ring means the card must take them faster.
     loop_.correction = -drift_.correction;
   }

@@ -24,9 +24,10 @@ struct CursorLoop {
   // The chunk fetched last, for a play position between fetches.
   std::uint32_t chunkStart = 0;
   std::uint32_t chunkFrames = 0;
-  std::uint64_t chunkTime = 0;  // SDL performance counter at the fetch
-  std::uint64_t underruns = 0;  // blocks reached that held nothing fresh
-  double correction = 0;        // frames skipped (positive) or repeated, per frame fetched
+  std::uint64_t chunkTime = 0;     // SDL performance counter at the fetch
+  std::uint64_t underruns = 0;     // blocks reached that held nothing fresh
+  std::uint64_t framesPlayed = 0;  // frames the card took since playback started
+  double correction = 0;           // frames skipped (positive) or repeated, per frame fetched
   double carry = 0;
 };
 
@@ -61,6 +62,7 @@ class CursorDevice : public sound::AudioDevice {
   CursorLoop loop_;
   std::uint64_t dropped_ = 0;  // fresh blocks overwritten before they were played
   DriftControl drift_;
+  std::uint64_t startTicks_ = 0;
 };
 
 }  // namespace tarvo::shell

@@ -7,40 +7,55 @@ namespace tarvo::shell {
 
 namespace {
 
-// The error is smoothed over a fifth of a second; the gains make the fill level settle in about
-// a second (critically damped) and are slow enough that the jitter of the frame pacing and of
-// the card's periods is not heard. Proportional: per second of error; learning: per second of
-// error and per second.
+// The card's clock is measured from half a second of playing on (past the first fetches) and
+// used once a second of it is seen. The fill error is smoothed over a fifth of a second; a second
+// of error asks for half a per cent more or fewer frames, so the level drifts back to the middle
+// without the pacing's jitter being heard.
+constexpr double kClockSettle = 0.5;
+constexpr double kClockWindow = 1.0;
 constexpr double kSmoothingSeconds = 0.2;
-constexpr double kProportional = 2.0;
-constexpr double kLearning = 1.0;
+constexpr double kProportional = 0.5;
 
 }  // namespace
 
 DriftControl MakeDriftControl(int sampleRate, int blockBytes, double targetBlocks,
-                              double learnBand) {
+                              double errorLimit) {
   DriftControl control;
-  control.bytesPerSecond = 4.0 * std::max(1, sampleRate);
+  control.rate = std::max(1, sampleRate);
+  control.bytesPerSecond = 4.0 * control.rate;
   control.blockSeconds = std::max(1, blockBytes) / control.bytesPerSecond;
   control.target = targetBlocks * std::max(1, blockBytes);
-  control.learnBand = learnBand * control.blockSeconds;
+  control.errorLimit = errorLimit * control.blockSeconds;
   return control;
 }
 
-void DriftReading(DriftControl& control, std::uint32_t held) {
+void DriftRestart(DriftControl& control) {
+  control.primed = false;
+  control.clockPrimed = false;
+}
+
+void DriftReading(DriftControl& control, std::uint32_t held, double seconds, double framesTaken) {
+  if (!control.clockPrimed) {
+    if (seconds >= kClockSettle) {
+      control.clockStart = seconds;
+      control.framesAtStart = framesTaken;
+      control.clockPrimed = true;
+    }
+  } else if (seconds - control.clockStart >= kClockWindow) {
+    const double taken =
+        (framesTaken - control.framesAtStart) / ((seconds - control.clockStart) * control.rate);
+    control.learned = std::clamp(taken - 1, -kMaxDriftCorrection, kMaxDriftCorrection);
+  }
   // Positive when the device holds too much: fewer frames are wanted.
-  const double error = (static_cast<double>(held) - control.target) / control.bytesPerSecond;
+  const double error =
+      std::clamp((static_cast<double>(held) - control.target) / control.bytesPerSecond,
+                 -control.errorLimit, control.errorLimit);
   if (!control.primed) {
     control.filtered = error;
     control.primed = true;
   } else {
     const double weight = std::min(1.0, control.blockSeconds / kSmoothingSeconds);
     control.filtered += weight * (error - control.filtered);
-  }
-  if (std::abs(error) < control.learnBand) {
-    control.learned =
-        std::clamp(control.learned - kLearning * control.filtered * control.blockSeconds,
-                   -kMaxDriftCorrection, kMaxDriftCorrection);
   }
   control.correction = std::clamp(control.learned - kProportional * control.filtered,
                                   -kMaxDriftCorrection, kMaxDriftCorrection);

@@ -30,7 +30,7 @@ std::string QueueDevice::Open(int sampleRate, int blockBytes) {
   blockBytes_ = blockBytes;
   // Before each block the queue holds one to two blocks: two silent ones lead, one is played
   // while the next is made; the middle keeps clear of both running dry and the drop rule.
-  drift_ = MakeDriftControl(sampleRate, blockBytes, 1.5, 1.4);
+  drift_ = MakeDriftControl(sampleRate, blockBytes, 1.5, 1.5);
   const auto frames = static_cast<std::size_t>(blockBytes / 4);
   stretched_.assign(2 * (frames + frames / 10 + 2), 0);
   return {};
@@ -47,8 +47,10 @@ bool QueueDevice::Start() {
   SDL_PauseAudioDevice(device_, 0);
   playing_ = true;
   submitsSinceStart_ = 0;
+  queuedSinceStart_ = 0;
+  startTicks_ = SDL_GetPerformanceCounter();
   driftCarry_ = 0;
-  drift_.primed = false;
+  DriftRestart(drift_);
   return true;
 }
 
@@ -64,7 +66,11 @@ bool QueueDevice::Submit(int /*slot*/, std::span<const std::int16_t> block) {
   // After the two silent blocks an empty queue means the card ran out before this block came.
   if (playing_ && submitsSinceStart_ >= 2) {
     if (held == 0) ++counts_.underruns;
-    if (correctDrift_) DriftReading(drift_, held);
+    if (correctDrift_) {
+      const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - startTicks_) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+      DriftReading(drift_, held, seconds, static_cast<double>(queuedSinceStart_ - held) / 4);
+    }
   }
   ++submitsSinceStart_;
   std::span<const std::int16_t> out = block;
@@ -75,7 +81,9 @@ bool QueueDevice::Submit(int /*slot*/, std::span<const std::int16_t> block) {
           std::span<const std::int16_t>(stretched_.data(), StretchBlock(block, frames, stretched_));
     }
   }
-  return SDL_QueueAudio(device_, out.data(), static_cast<Uint32>(out.size_bytes())) == 0;
+  if (SDL_QueueAudio(device_, out.data(), static_cast<Uint32>(out.size_bytes())) != 0) return false;
+  queuedSinceStart_ += out.size_bytes();
+  return true;
 }
 
 std::uint32_t QueueDevice::Held() const {

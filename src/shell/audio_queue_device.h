@@ -36,6 +36,8 @@ class QueueDevice : public sound::AudioDevice {
   int blockBytes_ = 0;
   bool playing_ = false;
   int submitsSinceStart_ = 0;
+  std::uint64_t queuedSinceStart_ = 0;  // bytes, for the card's clock
+  std::uint64_t startTicks_ = 0;
   sound::DeviceCounts counts_;
   DriftControl drift_;
   double driftCarry_ = 0;

@@ -34,7 +34,7 @@ TEST(DriftCorrection, FramesAreRepeatedOrLeftOutEvenlyThroughTheBlock) {
 }
 
 TEST(DriftCorrection, FractionsCarryIntoLaterBlocks) {
-  DriftControl control = MakeDriftControl(48000, 3840, 1.5, 1.4);
+  DriftControl control = MakeDriftControl(48000, 3840, 1.5, 1.5);
   control.correction = 0.001;  // 0.96 frames a block of 960
   double carry = 0;
   int total = 0;
@@ -59,12 +59,13 @@ QueueRun RunQueue(double clock, int blockMs, bool correct, double seconds) {
   const int rate = 48000;
   const int blockFrames = rate / 1000 * blockMs;
   const int blockBytes = 4 * blockFrames;
-  DriftControl control = MakeDriftControl(rate, blockBytes, 1.5, 1.4);
+  DriftControl control = MakeDriftControl(rate, blockBytes, 1.5, 1.5);
   double carry = 0;
   QueueRun run;
   double held = 2.0 * blockBytes;  // the two silent blocks
   double produced = 0;             // frames of the block being filled
   double nextPeriod = 0;
+  double taken = 0;  // frames the card took
   const double frameSeconds = 159.0 / 12000;
   const double periodSeconds = 0.010;
   const double settle = 5.0;
@@ -73,6 +74,7 @@ QueueRun RunQueue(double clock, int blockMs, bool correct, double seconds) {
     for (; nextPeriod <= t; nextPeriod += periodSeconds / clock) {
       const double want = 4.0 * rate * periodSeconds;
       if (held < want && nextPeriod > settle) ++run.underruns;
+      taken += std::min(held, want) / 4;
       held = std::max(0.0, held - want);
     }
     // One emulated frame: 636 frames at 48,000 Hz.
@@ -84,7 +86,7 @@ QueueRun RunQueue(double clock, int blockMs, bool correct, double seconds) {
         if (t > settle) ++run.dropped;
         continue;
       }
-      if (correct) DriftReading(control, heldNow);
+      if (correct) DriftReading(control, heldNow, t, taken);
       const int frames = correct ? DriftFrames(control, carry, blockFrames) : 0;
       held += 4.0 * (blockFrames + frames);
     }
