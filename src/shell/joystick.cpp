@@ -62,6 +62,8 @@ bool OpenJoysticks(JoystickDevice& device, const LogSink& log) {
   if (!device.subsystem) {
     // The program reads the controller itself, with or without an SDL window in front.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SDL's event queue would otherwise take SIGINT and SIGTERM, and the program would not end.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
       Log(log, "joystick: none (%s)\n", SDL_GetError());
       return false;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,7 +220,15 @@ TEST_F(DemoInput, AControllerPluggedInWhileRunning) {
   };
   std::vector<std::string> log;
   input_.log = [&log](std::string_view text) { log.emplace_back(text); };
+  const bool eventsBefore = SDL_WasInit(SDL_INIT_EVENTS) != 0;
   ASSERT_TRUE(OpenJoysticks(input_.joystick, input_.log));
+  if (!eventsBefore) {  // SDL's event queue leaves SIGINT and SIGTERM to end the program
+    for (const int signal : {SIGINT, SIGTERM}) {
+      struct sigaction action {};
+      ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+      EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
+  }
   ASSERT_EQ(input_.joystick.handle, nullptr) << "no real controller is expected here";
   const Ship start = ShipOf(console());
   Play(2);
