@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tarvo optimised and runs it: the headless runner on the given
-# cartridge, or on the demo cartridge when none is given.
+# Installs what is missing, builds Tarvo optimised and runs it on the given cartridge, or on the
+# demo cartridge when none is given: the desktop program when there is a display, else the
+# headless runner.
 set -euo pipefail
 # A cartridge named relative to where the script was started from.
 cartridge=""
@@ -11,6 +12,10 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)"
 
 cartridge=${cartridge:-build/release/tarvo-demo.wsc}
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  exec build/release/src/shell/tarvo "$cartridge"
+fi
+echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless job instead."
 mkdir -p out
 name=$(basename "${cartridge%.*}")
 build/release/src/headless/tarvo-headless --frames 750 \

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/main_window.h"
 #include "shell/program.h"
 
 namespace {
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 
   tarvo::shell::Program program;
-  program.start(arguments);
+  program.start(arguments, {},
+                [](tarvo::shell::MainWindow& window) { tarvo::shell::CloseOnQuitSignals(window); });
   const int status = app.exec();
   program.shutDown();
   return status;

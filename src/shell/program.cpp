@@ -1,5 +1,11 @@
 #include "shell/program.h"
 
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
 
 #include "cart/battery.h"
@@ -17,6 +23,35 @@
 #include "sound/sound.h"
 
 namespace tarvo::shell {
+
+namespace {
+
+int quitPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: one byte into the pipe.
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(quitPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void CloseOnQuitSignals(QWidget& window) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (quitPipe[0] < 0 && ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, &window);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+    char bytes[16];
+    while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    window.close();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 Program::Program() = default;
 

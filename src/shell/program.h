@@ -1,6 +1,7 @@
 #pragma once
 // The desktop program's life: the start-up sequence up to the running loop, and the shut-down
 // after the window has closed.
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@
 namespace tarvo::shell {
 
 class MainWindow;
+
+// SIGTERM, SIGINT and SIGHUP close `window` as its close button does, so the shut-down still
+// writes the battery files and the settings. SDL's own handlers are kept out for that.
+void CloseOnQuitSignals(QWidget& window);
 
 class Program {
  public:

@@ -2,6 +2,8 @@
 // picture against tarvo-headless, titles and status texts.
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -107,6 +109,19 @@ TEST_F(WindowTest, TheRateTextOnceASecondAndAHeldMessageSurvivesOneUpdate) {
   EXPECT_EQ(window().statusBar()->currentMessage(), "Loaded state 1");
   runFrames(76);
   EXPECT_TRUE(window().statusBar()->currentMessage().endsWith("Skip rate 0/10"));
+}
+
+TEST_F(WindowTest, SigtermClosesTheWindowAndTheShutDownWritesTheSettings) {
+  start({});
+  window().show();
+  CloseOnQuitSignals(window());
+  ::raise(SIGTERM);
+  for (int i = 0; i < 50 && window().isVisible(); ++i) QTest::qWait(10);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
+  EXPECT_FALSE(window().isVisible());
+  program_->shutDown();
+  program_.reset();
+  EXPECT_TRUE(std::filesystem::exists(folder_.path() / "Tarvo.ini"));
 }
 
 TEST_F(WindowTest, TitleOfAColourAMonoAndAWonderWitchCartridge) {
