@@ -98,12 +98,16 @@ bool KeyboardTracker::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || target_ == nullptr || widget->window() != target_) return false;
+  if (widget == nullptr || target_ == nullptr) return false;
+  // A key let go over a menu or another window is up all the same; only presses are the
+  // window's own.
+  const bool release = type == QEvent::KeyRelease;
+  if (!release && widget->window() != target_) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->isAutoRepeat()) return false;
   const std::uint8_t scan = ScanCodeOf(*key);
   if (scan == 0) return false;
-  const std::uint8_t down = type == QEvent::KeyRelease ? 0x00 : 0x80;
+  const std::uint8_t down = release ? 0x00 : 0x80;
   if (table_[scan] != down) {
     table_[scan] = down;
     changed_ = true;

@@ -19,9 +19,10 @@ struct ShellState;
 // key codes), or, where the platform gives none, the key's usual place on a US keyboard.
 std::uint8_t ScanCodeOf(const QKeyEvent& event);
 
-// Keeps a key-down table from the key events that reach one window (and the widgets inside it),
-// by physical key. Auto-repeats change nothing; the table is cleared whenever the window loses
-// the focus, as keys are read only while it is in front.
+// Keeps a key-down table by physical key from the key presses that reach one window (and the
+// widgets inside it) and the key releases anywhere in the program. Auto-repeats change nothing;
+// the table is cleared whenever the window loses the focus, as keys are read only while it is in
+// front.
 class KeyboardTracker : public QObject {
  public:
   // `inFront` follows whether the window has the focus; `changed` is set at every change.

@@ -93,9 +93,12 @@ TEST(KeyboardTracker, KeysDownWhileTheWindowIsInFront) {
   send(inside, X11Key(QEvent::KeyRelease, 38, Qt::Key_Q, "q", true));
   send(inside, X11Key(QEvent::KeyPress, 38, Qt::Key_Q, "q", true));
   EXPECT_EQ(table[0x1E], 0x80);
-  // Keys of another window are not this window's.
+  // Keys of another window are not this window's, but a key let go there is up.
   send(&other, X11Key(QEvent::KeyPress, 65, Qt::Key_Space, " "));
   EXPECT_EQ(table[0x39], 0x00);
+  send(inside, X11Key(QEvent::KeyPress, 114, Qt::Key_Right));
+  send(&other, X11Key(QEvent::KeyRelease, 114, Qt::Key_Right));
+  EXPECT_EQ(table[0xCD], 0x00);
 
   // Another window in front: everything reads released.
   other.show();
