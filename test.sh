@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh test
 
-jobs=$(nproc)
+jobs=${TARVO_JOBS:-$(nproc)}  # TARVO_JOBS=4 to share the machine
 werror=${TARVO_WERROR:-OFF}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
