@@ -223,14 +223,21 @@ TEST_F(DemoInput, AControllerPluggedInWhileRunning) {
   };
   std::vector<std::string> log;
   input_.log = [&log](std::string_view text) { log.emplace_back(text); };
-  const bool eventsBefore = SDL_WasInit(SDL_INIT_EVENTS) != 0;
-  ASSERT_TRUE(OpenJoysticks(input_.joystick, input_.log));
-  if (!eventsBefore) {  // SDL's event queue leaves SIGINT and SIGTERM to end the program
+  // SDL's event queue leaves SIGINT and SIGTERM to the program.
+  auto handlers = [] {
+    std::vector<void (*)(int)> found;
     for (const int signal : {SIGINT, SIGTERM}) {
       struct sigaction action {};
-      ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
-      EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+      sigaction(signal, nullptr, &action);
+      found.push_back(action.sa_handler);
     }
+    return found;
+  };
+  const bool eventsBefore = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+  const std::vector<void (*)(int)> before = handlers();
+  ASSERT_TRUE(OpenJoysticks(input_.joystick, input_.log));
+  if (!eventsBefore) {
+    EXPECT_EQ(handlers(), before);
   }
   ASSERT_EQ(input_.joystick.handle, nullptr) << "no real controller is expected here";
   const Ship start = ShipOf(console());
