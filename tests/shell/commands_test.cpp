@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +364,49 @@ TEST_F(Commands, SkipRateQuarterTurnsAndVolume) {
   sound::SetMainVolume(console(), 15);
   RunCommand(window(), cmd::kVolumeUp);
   EXPECT_EQ(status(), "Main volume = 15");
+}
+
+TEST_F(Commands, EveryAcceleratorReachesItsCommandOnTheRunningProgram) {
+  ASSERT_TRUE(Open(kDemo));
+  SetFileChooser(window(), [](QWidget*, FileDialogKind, const QString&, const QString&) {
+    return QString();  // every file dialog cancelled
+  });
+  window().show();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  RunCommand(window(), cmd::kAutoPause);  // the map viewer takes the focus; keep the game going
+  struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int command;
+  };
+  std::vector<Key> keys;
+  // The slots are saved first, so the load items (grey while a slot is empty) answer.
+  for (int n = 0; n < 9; ++n)
+    keys.push_back({Qt::Key(Qt::Key_F1 + n), Qt::ShiftModifier, 40056 + n});
+  for (int n = 0; n < 9; ++n) keys.push_back({Qt::Key(Qt::Key_F1 + n), Qt::NoModifier, 40046 + n});
+  const std::vector<Key> rest = {
+      {Qt::Key_O, Qt::ControlModifier, 40001},   {Qt::Key_P, Qt::ControlModifier, 40012},
+      {Qt::Key_P, Qt::ControlModifier, 40012},   {Qt::Key_R, Qt::ControlModifier, 40013},
+      {Qt::Key_U, Qt::ControlModifier, 40088},   {Qt::Key_I, Qt::ControlModifier, 40089},
+      {Qt::Key_F10, Qt::NoModifier, 40015},      {Qt::Key_F10, Qt::ShiftModifier, 40016},
+      {Qt::Key_F12, Qt::NoModifier, 40035},      {Qt::Key_PageUp, Qt::NoModifier, 40090},
+      {Qt::Key_PageDown, Qt::NoModifier, 40091}, {Qt::Key_Return, Qt::AltModifier, 40031},
+      {Qt::Key_Return, Qt::AltModifier, 40031},  {Qt::Key_T, Qt::ControlModifier, 40014},
+      {Qt::Key_M, Qt::ControlModifier, 40092},
+  };
+  keys.insert(keys.end(), rest.begin(), rest.end());
+  for (const Key& key : keys) {
+    SCOPED_TRACE(key.command);
+    QSignalSpy spy(action(key.command), &QAction::triggered);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window();
+    QTest::keyClick(target, key.key, key.modifiers);
+    EXPECT_EQ(spy.count(), 1);
+  }
+  // Ctrl+T stopped the game, so Ctrl+M found no cartridge to view.
+  EXPECT_TRUE(state().cartridgePath.empty());
+  EXPECT_EQ(window().findChild<QDialog*>("mapViewer"), nullptr);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(Commands, SoundSwitchesRatesAndBuffers) {
