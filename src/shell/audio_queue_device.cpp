@@ -29,8 +29,10 @@ std::string QueueDevice::Open(int sampleRate, int blockBytes) {
   if (device_ == 0) return failure();
   blockBytes_ = blockBytes;
   // Before each block the queue holds one to two blocks: two silent ones lead, one is played
-  // while the next is made; the middle keeps clear of both running dry and the drop rule.
-  drift_ = MakeDriftControl(sampleRate, blockBytes, 1.5, 1.5);
+  // while the next is made; the middle keeps clear of both running dry and the drop rule. Blocks
+  // shorter than a frame come two at a time, so the queue must hold one more frame's worth.
+  const bool shortBlocks = blockBytes / 4 * 1000 / std::max(1, sampleRate) < 20;
+  drift_ = MakeDriftControl(sampleRate, blockBytes, shortBlocks ? 2.0 : 1.5, 1.5);
   const auto frames = static_cast<std::size_t>(blockBytes / 4);
   stretched_.assign(2 * (frames + frames / 10 + 2), 0);
   return {};
