@@ -163,6 +163,8 @@ void DisplayWidget::paintEvent(QPaintEvent*) {
     }
     painter.drawImage(strip, display_.segmentSurface());
   }
+  painter.end();
+  onPainted();
 }
 
 }  // namespace tarvo::shell

@@ -75,6 +75,9 @@ class DisplayWidget : public QWidget {
  public:
   DisplayWidget(const Display& display, QWidget* parent = nullptr);
 
+  // Called after every paint (frame-interval measurements).
+  std::function<void()> onPainted = [] {};
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

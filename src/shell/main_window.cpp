@@ -169,7 +169,6 @@ void MainWindow::drawSegments() {
 
 void MainWindow::present() {
   displayWidget_->update();
-  onPresented();
 }
 
 void MainWindow::clearSurfaces() {

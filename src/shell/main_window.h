@@ -58,8 +58,6 @@ class MainWindow : public QMainWindow {
 
   DisplayWidget& displayWidget() { return *displayWidget_; }
   const Display& display() const { return display_; }
-  // Called for every presented frame (frame-interval measurements).
-  std::function<void()> onPresented = [] {};
 
  protected:
   void closeEvent(QCloseEvent* event) override;
