@@ -104,14 +104,16 @@ void MainWindow::resizeToContent() {
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     displayWidget_->setMinimumSize(0, 0);
     displayWidget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The fixed window size of the windowed mode would hold the full-screen window to it.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (!isFullScreen()) {
-      setWindowFlag(Qt::FramelessWindowHint, true);
-      if (QScreen* current = screen()) setGeometry(current->geometry());
       showFullScreen();
+      // Without a window manager nothing acts on the full-screen request: cover the screen here.
+      if (QScreen* current = screen()) setGeometry(current->geometry());
     }
   } else {
     if (isFullScreen()) {
-      setWindowFlag(Qt::FramelessWindowHint, false);
       showNormal();
     }
     menuBar()->show();

@@ -1,0 +1,271 @@
+#!/usr/bin/env bash
+# The desktop program in a real X server, used as a person would: the installed layout started on
+# the demo cartridge, keys sent with xdotool, the window's picture taken with ImageMagick, and the
+# files it leaves checked after it is closed through its own menu. Skipped (exit 77) where Xvfb,
+# xdotool or ImageMagick are missing.
+#   e2e_test.sh BUILD_DIR [SHOT_DIR]   (SHOT_DIR: where to copy the README's pictures)
+set -euo pipefail
+build=$(realpath "$1")
+shots=${2:-}
+here=$(dirname "$(realpath "$0")")
+for tool in Xvfb xdotool import compare convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+source "$here/x_session.sh"
+
+work=$(mktemp -d)
+chmod 755 "$work"
+cleanup() {
+  x_stop_all
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+
+x_start || { echo "skipped: Xvfb cannot start"; exit 77; }
+export SDL_AUDIODRIVER=dummy
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# The installed layout, and a portable copy of it in a folder of its own.
+cmake --install "$build" --prefix "$work/usr" >/dev/null
+portable=$work/portable
+mkdir -p "$portable"
+cp "$work/usr/bin/tarvo" "$work/usr/bin/tarvo-headless" "$portable/"
+demo=$work/usr/share/tarvo/tarvo-demo.wsc
+headless=$portable/tarvo-headless
+
+# Starts tarvo from FOLDER with ARGS..., sets $app_pid and $win (the main window).
+start_tarvo() {
+  local folder=$1
+  shift
+  (cd "$folder" && exec "$folder/tarvo" "$@") >"$work/tarvo.out" 2>&1 &
+  app_pid=$!
+  x_pids+=("$app_pid")
+  win=$(x_wait_window 'Tarvo$' 20) || { cat "$work/tarvo.out"; return 1; }
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
+
+# Closes tarvo through File > Exit and waits for it to end.
+exit_tarvo() {
+  xdotool windowfocus --sync "$win" 2>/dev/null || true
+  xdotool key --window "$win" alt+f
+  sleep 0.3
+  xdotool key x
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    fail "File > Exit did not end the program"
+    kill -9 "$app_pid"
+  fi
+  wait "$app_pid" 2>/dev/null || true
+}
+
+# The picture of the window's display area: the window shot, less the menu and status bars,
+# reduced to the LCD's own pixels (video size 2 by default).
+shoot() {
+  import -window "$win" "$1"
+}
+
+# Pixels (of 224 x 144) that differ by more than 12 % between the window's picture and an image.
+picture_difference() {
+  local window_png=$1 reference=$2
+  # The display sits under the menu bar: find it by its size, 448 x 288 at video size 2.
+  local height
+  height=$(identify -format '%h' "$window_png")
+  local top=$(((height - 288) / 2))
+  # Try each offset the menu bar may take and keep the best match.
+  local best=999999 offset diff
+  for offset in $(seq 0 2 $((height - 288))); do
+    diff=$(convert "$window_png" -crop "448x288+0+$offset" +repage -sample 224x144 \
+      "$reference" -fuzz 12% -metric AE -compare -format '%[distortion]' info: 2>/dev/null || true)
+    diff=${diff%.*}
+    [[ -n "$diff" && "$diff" -lt "$best" ]] && best=$diff
+  done
+  : "$top"
+  echo "$best"
+}
+
+# The window's size: "WIDTH HEIGHT".
+geometry() {
+  xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}'
+}
+
+# The ship's X position (sprite 0's X byte) in a save state.
+ship_x() {
+  "$headless" --frames 0 --load-state "$1" --dump-ram 0E03:1 "$demo" | awk '{print $2}'
+}
+
+echo "== portable copy on the demo cartridge"
+start_tarvo "$portable" "$demo"
+sleep 2
+title=$(xdotool getwindowname "$win")
+[[ "$title" == *" - Tarvo" ]] && pass "title $title" || fail "title '$title'"
+
+shoot "$work/first.png"
+"$headless" --frames 150 --screenshot "$work/headless.png" "$demo" >/dev/null
+total=$((224 * 144))
+diff=$(picture_difference "$work/first.png" "$work/headless.png")
+# The clock line, the ticker and the stars move from frame to frame; the rest is the same scene.
+if ((diff < total / 4)); then pass "picture is the demo's ($diff of $total pixels differ)"; else
+  fail "picture differs from tarvo-headless's in $diff of $total pixels"; fi
+black=$(convert -size 224x144 xc:black "$work/black.png" && picture_difference "$work/first.png" "$work/black.png")
+((black > total / 2)) || fail "the picture is nearly black ($black pixels differ from black)"
+[[ -n "$shots" ]] && cp "$work/first.png" "$shots/window-colour.png"
+
+# A state slot before and after the X pad: Shift+F1 saves slot 1, Right moves the ship.
+xdotool key --window "$win" shift+F1
+x_wait_file "$portable/save/tarvo-demo.001" || fail "Shift+F1 wrote no slot file"
+xdotool keydown --window "$win" Right
+sleep 1
+xdotool keyup --window "$win" Right
+sleep 0.2
+xdotool key --window "$win" shift+F2
+x_wait_file "$portable/save/tarvo-demo.002" || fail "Shift+F2 wrote no slot file"
+sleep 0.3
+before=$(ship_x "$portable/save/tarvo-demo.001")
+after=$(ship_x "$portable/save/tarvo-demo.002")
+if [[ -n "$before" && -n "$after" ]] && ((16#$after > 16#$before)); then
+  pass "the ship moved right under the X pad ($before -> $after)"
+else fail "ship X $before -> $after"; fi
+# F1 loads slot 1 again: the ship is back where it was.
+xdotool key --window "$win" F1
+sleep 0.5
+xdotool key --window "$win" shift+F3
+x_wait_file "$portable/save/tarvo-demo.003" || fail "Shift+F3 wrote no slot file"
+sleep 0.3
+back=$(ship_x "$portable/save/tarvo-demo.003")
+[[ "$back" == "$before" ]] && pass "F1 brought the ship back ($back)" || fail "after F1 ship X $back, slot 1 $before"
+
+# F12 writes the numbered screenshot.
+xdotool key --window "$win" F12
+x_wait_file "$portable/screenshot/tarvo-demo[000].png" && pass "F12 wrote the screenshot" ||
+  fail "F12 wrote no screenshot"
+
+# Alt+Enter: full screen at the desktop's size, and back to the window's size.
+read -r width0 height0 < <(geometry "$win")
+xdotool key --window "$win" alt+Return
+sleep 1
+full=$(x_wait_window 'Tarvo$' 5 || true)
+read -r width1 height1 < <(geometry "$full")
+[[ "$width1" == 1280 && "$height1" == 1024 ]] && pass "full screen ${width1}x$height1" ||
+  fail "full screen gave ${width1}x$height1"
+import -window root "$work/full.png"
+xdotool key --window "$full" alt+Return
+sleep 1
+win=$(x_wait_window 'Tarvo$' 5)
+read -r width2 height2 < <(geometry "$win")
+[[ "$width2" == "$width0" && "$height2" == "$height0" ]] && pass "back to ${width2}x$height2" ||
+  fail "after full screen ${width2}x$height2, before ${width0}x$height0"
+
+# Ctrl+T stops: the picture no longer changes.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --window "$win" ctrl+t
+sleep 0.5
+shoot "$work/stop1.png"
+sleep 0.7
+shoot "$work/stop2.png"
+moved=$(compare -metric AE "$work/stop1.png" "$work/stop2.png" null: 2>&1 || true)
+[[ "${moved%% *}" == 0 ]] && pass "Ctrl+T stopped the emulation" || fail "picture still changes after Ctrl+T ($moved)"
+exit_tarvo
+
+ini=$portable/Tarvo.ini
+for section in DIRECTORIES VIDEO SOUND KEYBOARD JOYSTICK RECENT CONFIG WINDOW; do
+  grep -q "^\[$section\]" "$ini" || fail "Tarvo.ini has no [$section]"
+done
+grep -q "^RECENT0=.*tarvo-demo.wsc" "$ini" && pass "Tarvo.ini holds the demo as recent file" ||
+  fail "RECENT0 is not the demo"
+[[ -s "$portable/sram/tarvo-demo.sav" ]] && pass "the cartridge RAM was saved" || fail "no tarvo-demo.sav"
+grep -q "^Wonderswan emulator Tarvo" "$portable/Tarvo.log" && grep -q "^rom:" "$portable/Tarvo.log" &&
+  grep -q "^saving " "$portable/Tarvo.log" && pass "Tarvo.log holds the banner, the cartridge and the saves" ||
+  fail "Tarvo.log: $(head -c 400 "$portable/Tarvo.log")"
+
+echo "== mono model, amber scheme (for the README's picture)"
+sed -i -e 's/^VIDEO_SYSTEM=.*/VIDEO_SYSTEM=0/' -e 's/^VIDEO_COLOUR_SCHEME=.*/VIDEO_COLOUR_SCHEME=1/' "$ini"
+start_tarvo "$portable" "$demo"
+sleep 2
+shoot "$work/amber.png"
+"$headless" --frames 150 --model mono --scheme amber --screenshot "$work/headless-amber.png" "$demo" >/dev/null
+diff=$(picture_difference "$work/amber.png" "$work/headless-amber.png")
+((diff < total / 4)) && pass "mono amber picture ($diff pixels differ)" || fail "mono amber picture differs in $diff pixels"
+[[ -n "$shots" ]] && cp "$work/amber.png" "$shots/window-amber.png"
+exit_tarvo
+
+echo "== a missing cartridge on the command line"
+start_tarvo "$portable" "$work/no-such-cartridge.wsc"
+box=$(x_wait_window '^Error$' 10 || true)
+if [[ -n "$box" ]]; then
+  pass "a message box titled Error appeared"
+  sleep 0.3
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  sleep 0.3
+  xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 && fail "Return did not close the box"
+else fail "no Error box for a missing cartridge"; fi
+sleep 0.5
+[[ "$(xdotool getwindowname "$win")" == "Tarvo" ]] && pass "the window is still titled Tarvo" ||
+  fail "window title $(xdotool getwindowname "$win")"
+kill -0 "$app_pid" && pass "the program is still running" || fail "the program ended"
+exit_tarvo
+
+echo "== a damaged Tarvo.ini"
+head -c 3000 /dev/urandom >"$ini"
+printf '\n[VIDEO]\nVIDEO_SIZE=%s\n' "$(head -c 100000 /dev/zero | tr '\0' 7)" >>"$ini"
+start_tarvo "$portable" "$demo"
+sleep 1
+read -r width3 height3 < <(geometry "$win")
+[[ "$width3" == "$width0" && "$height3" == "$height0" ]] && pass "started with the default size" ||
+  fail "damaged settings gave ${width3}x$height3"
+exit_tarvo
+grep -q "^VIDEO_SIZE=2$" "$ini" && pass "the exit wrote a whole settings file" || fail "Tarvo.ini not rewritten"
+
+echo "== installed: the program folder is not writable, the files go to the per-user folder"
+user_home=$work/home
+mkdir -p "$user_home"
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  # Root may write anywhere; the check needs an ordinary user.
+  if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null 2>&1; then
+    chown nobody "$user_home"
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    xhost +local: >/dev/null 2>&1 || true
+  else
+    echo "skipped: no unprivileged user to run the installed program as"
+    user_home=""
+  fi
+else
+  chmod -R a-w "$work/usr"
+fi
+if [[ -n "$user_home" ]]; then
+  (cd "$user_home" && exec env HOME="$user_home" XDG_DATA_HOME= "${as_user[@]}" "$work/usr/bin/tarvo" "$demo") \
+    >"$work/installed.out" 2>&1 &
+  app_pid=$!
+  x_pids+=("$app_pid")
+  if win=$(x_wait_window 'Tarvo$' 20); then
+    sleep 1
+    exit_tarvo
+    data=$user_home/.local/share/tarvo
+    [[ -f "$data/Tarvo.ini" && -f "$data/Tarvo.log" && -d "$data/sram" ]] &&
+      pass "settings, log and saves in $data" || fail "per-user folder: $(ls -A "$data" 2>&1)"
+    [[ ! -e "$work/usr/bin/Tarvo.ini" ]] || fail "the installed program wrote into its own folder"
+  else
+    cat "$work/installed.out"
+    fail "the installed program did not open its window"
+  fi
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all desktop checks passed"
