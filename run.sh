@@ -9,7 +9,7 @@ if [[ $# -gt 0 ]]; then cartridge=$(realpath -m -- "$1"); fi
 cd "$(dirname "$0")"
 scripts/setup.sh run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc)"
+cmake --build build/release -j "${TARVO_JOBS:-$(nproc)}"
 
 cartridge=${cartridge:-build/release/tarvo-demo.wsc}
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
