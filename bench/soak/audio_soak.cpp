@@ -18,6 +18,7 @@
 #include "core/console.h"
 #include "core/frame.h"
 #include "core/machine.h"
+#include "core/notices.h"
 #include "shell/audio_cursor_device.h"
 #include "shell/audio_queue_device.h"
 #include "sound/output.h"
@@ -58,9 +59,6 @@ int main(int argc, char** argv) {
 
   SDL_InitSubSystem(SDL_INIT_AUDIO);
   const auto console = MakeConsole();
-  console->hooks.showError = [](std::string_view text) {
-    std::fprintf(stderr, "WsSound: %.*s\n", static_cast<int>(text.size()), text.data());
-  };
   console->output.makeDevice = [drift](int d) -> std::unique_ptr<sound::AudioDevice> {
     if (d == 1) return std::make_unique<shell::CursorDevice>(drift);
     return std::make_unique<shell::QueueDevice>(drift);
@@ -74,6 +72,11 @@ int main(int argc, char** argv) {
     return 3;
   }
   core::MachineReset(*console);
+  for (const core::Notice& notice : core::TakeNotices(*console)) {
+    const std::string_view title = core::NoticeTitle(notice.kind);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(title.size()), title.data(),
+                 notice.text.c_str());
+  }
   if (!console->output.device) return 4;
 
   using Clock = std::chrono::steady_clock;

@@ -6,6 +6,7 @@
 
 #include "cart/file_io.h"
 #include "core/console.h"
+#include "core/notices.h"
 
 namespace tarvo::cart {
 
@@ -25,7 +26,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool Report(Console& console, const std::string& path) {
-  console.hooks.showError("Cannot write " + path);
+  core::Notify(console, core::NoticeKind::kError, "Cannot write " + path);
   return false;
 }
 

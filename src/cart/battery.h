@@ -21,7 +21,7 @@ void LoadBatteryFiles(Console& console, const std::string& cartridgePath);
 
 // Writes the .sav (RAM, or else EEPROM; none when neither), Tarvo.eep and, for a WonderWitch
 // cartridge, the image. Each file is replaced only once its new contents are completely on disk.
-// A file that cannot be written is reported through hooks.showError; returns false then.
+// A file that cannot be written is reported in a notice; returns false then.
 bool SaveBatteryFiles(Console& console, const std::string& cartridgePath);
 
 // Where a WonderWitch image is written back: the cartridge path itself for a raw image, or the

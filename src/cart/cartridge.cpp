@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/machine.h"
 #include "core/memory.h"
+#include "core/notices.h"
 #include "sound/wav.h"
 #include "video/renderer.h"
 
@@ -73,7 +74,7 @@ bool LoadCartridge(Console& console, const std::string& requested) {
   if (!image) {
     console.cart.path.clear();
     LogLine(console, "Error: cannot load %s\n\n", path.c_str());
-    console.hooks.showError("Rom cannot be loaded");
+    core::Notify(console, core::NoticeKind::kError, "Rom cannot be loaded");
     return false;
   }
   console.cart.path = path;

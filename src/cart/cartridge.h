@@ -15,7 +15,7 @@ namespace tarvo::cart {
 // the load-time patch and prepares tile caches, ports and latched sprites. Sets
 // console.cart.path, stem, zipEntry and footer. The caller then calls core::MachineReset.
 // On failure: "Error: cannot load <path>" in the log, "Rom cannot be loaded" through
-// hooks.showError, console.cart.path emptied, everything else as it was; returns false.
+// a notice, console.cart.path emptied, everything else as it was; returns false.
 bool LoadCartridge(Console& console, const std::string& path);
 
 // The same from an image in memory, with no file, no battery files and no path: for tests and

@@ -6,6 +6,7 @@
 #include "cart/cartridge_state.h"
 #include "core/host_hooks.h"
 #include "core/machine_state.h"
+#include "core/notices.h"
 #include "cpu/cpu_state.h"
 #include "sound/sound_state.h"
 #include "video/video_state.h"
@@ -27,6 +28,7 @@ struct Console {
   sound::WavRecorder recorder;  // WAV recording
   cart::CartridgeState cart;    // footer, path and stem of the loaded cartridge
   HostHooks hooks;
+  std::vector<core::Notice> notices;  // failures waiting for the host to show them
 };
 
 // A console is large (its RAM and caches); keep it on the heap.

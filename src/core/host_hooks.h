@@ -43,8 +43,6 @@ struct HostHooks {
   std::function<void(std::string_view)> log = [](std::string_view) {};
   // The host's local time, read by the cartridge clock; a fixed date by default so tests repeat.
   std::function<LocalTime()> localTime = [] { return LocalTime{}; };
-  // A failure the user must see ("Rom cannot be loaded", a state that cannot be loaded...).
-  std::function<void(std::string_view)> showError = [](std::string_view) {};
 };
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cart/battery.h"
 #include "cart/cartridge.h"
@@ -11,6 +12,7 @@
 #include "core/console.h"
 #include "core/frame.h"
 #include "core/machine.h"
+#include "core/notices.h"
 #include "headless/clock.h"
 #include "headless/report.h"
 #include "headless/transfer.h"
@@ -30,7 +32,7 @@ struct RunState {
   std::uint64_t lines = 0;  // lines begun since the reset
   std::FILE* log = nullptr;
   bool logFailed = false;  // a write to the log fell short
-  std::string lastError;   // the last text the machine asked to show
+  std::string lastError;   // the last failure the machine recorded
 };
 
 struct FileCloser {
@@ -49,7 +51,6 @@ void InstallHooks(Console& console, const Options& options, RunState& state) {
       state.logFailed = true;
     }
   };
-  hooks.showError = [&state](std::string_view text) { state.lastError.assign(text); };
   if (options.clockBase) {
     const std::int64_t base = *options.clockBase;
     // The line being emulated has begun but not yet elapsed.
@@ -61,8 +62,16 @@ void InstallHooks(Console& console, const Options& options, RunState& state) {
   }
 }
 
+// Keeps the text of the newest failure the machine recorded since the last look.
+void TakeLastNotice(Console& console, RunState& state) {
+  const std::vector<core::Notice> notices = core::TakeNotices(console);
+  if (!notices.empty()) state.lastError = notices.back().text;
+}
+
 // "what: path", with the machine's own text after it when it said something else.
-void Complain(std::ostream& err, RunState& state, std::string_view what, std::string_view path) {
+void Complain(std::ostream& err, Console& console, RunState& state, std::string_view what,
+              std::string_view path) {
+  TakeLastNotice(console, state);
   err << what << ": " << path;
   if (!state.lastError.empty() && state.lastError != what) err << " (" << state.lastError << ")";
   err << '\n';
@@ -73,7 +82,7 @@ void Complain(std::ostream& err, RunState& state, std::string_view what, std::st
 bool WriteOutputs(Console& console, const Options& options, RunState& state, std::ostream& err) {
   bool ok = true;
   if (!options.saveState.empty() && !cart::SaveState(console, options.saveState)) {
-    Complain(err, state, "State could not be saved", options.saveState);
+    Complain(err, console, state, "State could not be saved", options.saveState);
     ok = false;
   }
   if (!options.screenshot.empty()) {
@@ -82,12 +91,12 @@ bool WriteOutputs(Console& console, const Options& options, RunState& state, std
                              ? video::WritePng(options.screenshot, console.video.frame, vertical)
                              : video::WriteBmp(options.screenshot, console.video.frame, vertical);
     if (!written) {
-      Complain(err, state, "Screenshot cannot be written", options.screenshot);
+      Complain(err, console, state, "Screenshot cannot be written", options.screenshot);
       ok = false;
     }
   }
   if (!options.batteryDir.empty() && !cart::SaveBatteryFiles(console, console.cart.path)) {
-    Complain(err, state, "Battery files cannot be written", options.batteryDir);
+    Complain(err, console, state, "Battery files cannot be written", options.batteryDir);
     ok = false;
   }
   return ok;
@@ -154,8 +163,9 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   sound::SoundInit(console);
   sound::SetSampleRate(console, options.rate);
   if (!cart::LoadCartridge(console, options.cartridge)) {
+    TakeLastNotice(console, state);
     state.lastError.clear();
-    Complain(err, state, "Rom cannot be loaded", options.cartridge);
+    Complain(err, console, state, "Rom cannot be loaded", options.cartridge);
     return kExitCartridge;
   }
   core::MachineReset(console);
@@ -163,7 +173,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   video::SetColourScheme(console, options.scheme);
 
   if (!options.loadState.empty() && !cart::LoadState(console, options.loadState)) {
-    Complain(err, state, "State could not be loaded", options.loadState);
+    Complain(err, console, state, "State could not be loaded", options.loadState);
     return kExitState;
   }
 
@@ -173,7 +183,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   if (!options.wav.empty()) {
     const sound::RecordResult record = sound::StartRecordingTo(console, options.wav);
     if (record.status != sound::RecordStart::kStarted) {
-      Complain(err, state, "WAV cannot be written", options.wav);
+      Complain(err, console, state, "WAV cannot be written", options.wav);
       sound::StopRecording(console);
       status = kExitOutput;
     }
@@ -188,7 +198,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
   if (!sound::StopRecording(console)) {
-    Complain(err, state, "WAV cannot be written", options.wav);
+    Complain(err, console, state, "WAV cannot be written", options.wav);
     status = kExitOutput;
   }
 
@@ -203,6 +213,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err) {
     }
   }
   PrintReports(console, options, elapsed.count(), out);
+  TakeLastNotice(console, state);
   if (!state.lastError.empty()) err << state.lastError << '\n';
   out.flush();
   return status;

@@ -9,6 +9,8 @@
 #include <QStatusBar>
 #include <chrono>
 
+#include "core/console.h"
+#include "core/notices.h"
 #include "shell/command_line.h"
 #include "shell/emulation_loop.h"
 
@@ -47,13 +49,9 @@ MainWindow::MainWindow(ShellState& state, QWidget* parent)
   display_.report = [this](const char* text) { showMessage("DDraw error", text); };
   messageBox_ = [this](const QString& title, const QString& text) {
     const QMessageBox::Icon icon =
-        title == "DDraw error" ? QMessageBox::Warning : QMessageBox::Critical;
+        title == "DDraw error" || title == "WsSound" ? QMessageBox::Warning : QMessageBox::Critical;
     QMessageBox box(icon, title, text, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.exec();
-  };
-  // The console's failures wait until the call that met them has returned.
-  state_.console->hooks.showError = [this](std::string_view text) {
-    pendingErrors_.emplace_back("Error", QString::fromUtf8(text.data(), text.size()));
   };
 
   idleTimer_.setSingleShot(true);
@@ -64,7 +62,6 @@ MainWindow::MainWindow(ShellState& state, QWidget* parent)
 MainWindow::~MainWindow() {
   // Hidden while still whole: the deactivation this causes reaches handlers that use the window.
   hide();
-  state_.console->hooks.showError = [](std::string_view) {};
 }
 
 void MainWindow::showStatus(int hold, const QString& text) {
@@ -133,8 +130,16 @@ void MainWindow::setFullScreen(bool on) {
 }
 
 void MainWindow::showPendingErrors() {
+  // The console's failures wait in the console until the call that met them has returned.
   // Taken out first: a message box runs events, and a new failure may be recorded meanwhile.
-  while (!pendingErrors_.empty()) {
+  for (;;) {
+    for (const core::Notice& notice : core::TakeNotices(*state_.console)) {
+      const std::string_view title = core::NoticeTitle(notice.kind);
+      pendingErrors_.emplace_back(
+          QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+          QString::fromStdString(notice.text));
+    }
+    if (pendingErrors_.empty()) break;
     const auto [title, text] = pendingErrors_.front();
     pendingErrors_.erase(pendingErrors_.begin());
     showMessage(title, text);

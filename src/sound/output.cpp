@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/console.h"
+#include "core/notices.h"
 #include "sound/sound.h"
 #include "sound/wav.h"
 
@@ -21,7 +22,7 @@ constexpr std::int64_t kMinBlockLength = 2;
 constexpr std::int64_t kMaxBlockLength = 2 * kMaxRate * 10;
 
 void ReportSoundError(Console& console, std::string_view text) {
-  console.hooks.showError(text);
+  core::Notify(console, core::NoticeKind::kSound, text);
 }
 
 DeviceStyle Style(const OutputState& output) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/console.h"
+#include "core/notices.h"
 
 namespace tarvo::sound {
 
@@ -89,7 +90,7 @@ RecordResult Begin(Console& console, std::string path) {
   recorder.recording = true;
   if (!recorder.file) {
     recorder.path.clear();
-    console.hooks.showError("Could not create the WAV file " + path);
+    core::Notify(console, core::NoticeKind::kError, "Could not create the WAV file " + path);
     return {RecordStart::kFileNotCreated, std::move(path)};
   }
   const auto header = Header(static_cast<std::uint32_t>(console.output.sampleRate));
@@ -105,10 +106,11 @@ void StopAtTheLimit(Console& console) {
   WavRecorder& recorder = console.recorder;
   recorder.cut = true;
   if (Finish(recorder)) {
-    console.hooks.showError("WAV recording stopped at the 4 GiB limit of the format: " +
-                            recorder.path);
+    core::Notify(console, core::NoticeKind::kError,
+                 "WAV recording stopped at the 4 GiB limit of the format: " + recorder.path);
   } else {
-    console.hooks.showError("Could not write the WAV file " + recorder.path);
+    core::Notify(console, core::NoticeKind::kError,
+                 "Could not write the WAV file " + recorder.path);
   }
 }
 
@@ -150,7 +152,9 @@ bool StopRecording(Console& console) {
   bool ok = !recorder.cut && !recorder.failed;
   if (recorder.file) {
     ok = Finish(recorder) && ok;
-    if (!ok) console.hooks.showError("Could not write the WAV file " + recorder.path);
+    if (!ok)
+      core::Notify(console, core::NoticeKind::kError,
+                   "Could not write the WAV file " + recorder.path);
   }
   recorder.path.clear();
   recorder.recording = false;

@@ -16,7 +16,7 @@ enum class RecordStart {
   kStarted,           // recording into the file
   kAlreadyRecording,  // nothing changed
   kNoFreeNumber,      // numbers 000-099 are used up for this run; nothing started
-  kFileNotCreated,    // recording runs without a file (reported through showError)
+  kFileNotCreated,    // recording runs without a file (reported as a notice)
 };
 
 struct RecordResult {
@@ -30,7 +30,7 @@ RecordResult StartRecording(Console& console, std::string_view folder, std::stri
 // Starts recording into exactly `path`, replacing a file that is there.
 RecordResult StartRecordingTo(Console& console, const std::filesystem::path& path);
 // Finalises the header lengths and closes the file. False when the file does not hold the whole
-// recording: a write, seek or close failed (reported through showError then) or the file reached
+// recording: a write, seek or close failed (reported as a notice then) or the file reached
 // the format's 4 GiB limit, where it was closed and the recording went on without it (reported
 // when it happened). True when nothing was being recorded.
 bool StopRecording(Console& console);

@@ -10,6 +10,7 @@
 #include "cart/cartridge.h"
 #include "core/console.h"
 #include "support/file_size_limit.h"
+#include "support/test_console.h"
 
 namespace tarvo {
 namespace {
@@ -27,7 +28,6 @@ struct Folders {
   test::TempFolder folder;
   std::string sram = folder / "sram";
   std::string program = folder / "program";
-  std::vector<std::string> errors;
   Folders() {
     fs::create_directory(sram);
     fs::create_directory(program);
@@ -35,7 +35,6 @@ struct Folders {
   std::unique_ptr<Console> Load(const std::string& path) {
     auto console = MakeConsole();
     console->cart.folders = {sram, program};
-    console->hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
     EXPECT_TRUE(cart::LoadCartridge(*console, path)) << path;
     return console;
   }
@@ -70,7 +69,7 @@ TEST(BatteryFiles, RamIsLoadedAndSavedEepromStartsBlankWhenBothExist) {
   auto expected = saved;
   expected[5] = 0xAB;
   EXPECT_EQ(test::ReadFile(s.sram + "/Both.sav"), expected);
-  EXPECT_TRUE(s.errors.empty());
+  EXPECT_TRUE(console->notices.empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(s.sram), fs::directory_iterator()), 1);
 }
 
@@ -157,8 +156,9 @@ TEST(BatteryFiles, FailedWriteKeepsThePreviousSave) {
   }
   EXPECT_EQ(test::ReadFile(s.sram + "/Game.sav"), Bytes(0x2000, 1));
   EXPECT_EQ(test::ReadFile(s.program + "/Tarvo.eep"), Bytes(128, 2));
-  EXPECT_EQ(s.errors, (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
-                                                "Cannot write " + s.program + "/Tarvo.eep"}));
+  EXPECT_EQ(test::NoticeTexts(*console),
+            (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
+                                      "Cannot write " + s.program + "/Tarvo.eep"}));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.sram), fs::directory_iterator()), 1);
   // Once the disk has room, the same save goes through.
   EXPECT_TRUE(cart::SaveBatteryFiles(*console, path));
@@ -176,8 +176,9 @@ TEST(BatteryFiles, PipesInPlaceOfTheSaveFilesAreRefusedWithoutWaiting) {
   EXPECT_EQ(console->memory.internalEeprom, std::vector<std::uint8_t>(128, 0));
   EXPECT_FALSE(cart::SaveBatteryFiles(*console, path));
   ::alarm(0);
-  EXPECT_EQ(s.errors, (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
-                                                "Cannot write " + s.program + "/Tarvo.eep"}));
+  EXPECT_EQ(test::NoticeTexts(*console),
+            (std::vector<std::string>{"Cannot write " + s.sram + "/Game.sav",
+                                      "Cannot write " + s.program + "/Tarvo.eep"}));
   EXPECT_TRUE(fs::is_fifo(s.sram + "/Game.sav"));
   EXPECT_TRUE(fs::is_fifo(s.program + "/Tarvo.eep"));
 }
@@ -223,7 +224,7 @@ TEST(BatteryFiles, WonderWitchEntryNamedLikeItsArchiveIsNotWrittenOverIt) {
   console->memory.romImage[0x10] = 0x99;
   EXPECT_FALSE(cart::SaveBatteryFiles(*console, zip));
   EXPECT_EQ(test::ReadFile(zip), archive);
-  EXPECT_EQ(s.errors, std::vector<std::string>{"Cannot write " + zip});
+  EXPECT_EQ(test::NoticeTexts(*console), std::vector<std::string>{"Cannot write " + zip});
   EXPECT_TRUE(fs::exists(s.sram + "/Same.sav"));
 }
 

@@ -11,6 +11,7 @@
 #include "cart/cart_files.h"
 #include "cart/cartridge.h"
 #include "core/console.h"
+#include "support/test_console.h"
 
 namespace tarvo {
 namespace {
@@ -21,10 +22,8 @@ using test::FooterImage;
 struct LoggedConsole {
   std::unique_ptr<Console> console = MakeConsole();
   std::string log;
-  std::vector<std::string> errors;
   LoggedConsole() {
     console->hooks.log = [this](std::string_view text) { log += text; };
-    console->hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
   }
 };
 
@@ -54,7 +53,7 @@ TEST(LoadCartridge, RawImageSizesMemoriesAndLogsHeader) {
   ASSERT_TRUE(cart::LoadCartridge(*c.console, path));
   EXPECT_EQ(c.log, HeaderLog("0x01(BAN)", "0x05", "Wonderswan color", "4", "2 Mbits", "1 Kbits",
                              "Yes", "0x1234(0x001e)"));
-  EXPECT_TRUE(c.errors.empty());
+  EXPECT_TRUE(c.console->notices.empty());
   const auto& m = c.console->memory;
   EXPECT_EQ(m.romImage, image);
   EXPECT_EQ(m.cartSram.size(), 0x40000u);  // WonderWitch
@@ -409,7 +408,7 @@ TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
 
     EXPECT_FALSE(cart::LoadCartridge(*c.console, path));
     EXPECT_EQ(c.log, "Error: cannot load " + path + "\n\n");
-    EXPECT_EQ(c.errors, std::vector<std::string>{"Rom cannot be loaded"});
+    EXPECT_EQ(test::NoticeTexts(*c.console), std::vector<std::string>{"Rom cannot be loaded"});
     EXPECT_EQ(c.console->cart.path, "");
     before.ExpectSame(*c.console);
   }

@@ -46,10 +46,7 @@ class ScopedEnv {
 
 class SdlAudio : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state.console = test::MakeConsoleWithCode({0xEB, 0xFE});
-    console().hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
-  }
+  void SetUp() override { state.console = test::MakeConsoleWithCode({0xEB, 0xFE}); }
   void TearDown() override {
     ShutdownSoundOutput(state);
     state.console.reset();
@@ -92,7 +89,6 @@ class SdlAudio : public ::testing::Test {
   }
 
   ShellState state;
-  std::vector<std::string> errors;
 };
 
 TEST_F(SdlAudio, EachDeviceOpensAtEachRateAndBlockLength) {
@@ -114,7 +110,7 @@ TEST_F(SdlAudio, EachDeviceOpensAtEachRateAndBlockLength) {
       }
     }
   }
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console().notices.empty());
 }
 
 TEST_F(SdlAudio, QueueDeviceStartsWithTwoSilentBlocksAndDropsWhileFourAreQueued) {
@@ -199,7 +195,7 @@ TEST_F(SdlAudio, CursorDeviceStartsSilentAndTakesEachBlockTwoAheadOfTheCallback)
   FillBlock(0x87);
   EXPECT_EQ(sound::OutputCounts(console(), 1).dropped, 2u);
   SDL_UnlockAudioDevice(id);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console().notices.empty());
 }
 
 TEST_F(SdlAudio, PauseAndRestartPlayTheLoopFromSilence) {
@@ -225,13 +221,14 @@ TEST_F(SdlAudio, WithoutAudioTheProgramRunsOnSilently) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
     Install(1, 48000, 20);
   }
-  EXPECT_EQ(errors, (std::vector<std::string>{"Could not create direct sounnd object"}));
+  EXPECT_EQ(test::NoticeTexts(console()),
+            (std::vector<std::string>{"Could not create direct sounnd object"}));
   EXPECT_EQ(console().output.device, nullptr);
   sound::StartPlayback(console());
   for (int i = 0; i < 10000; ++i) sound::SoundSample(console(), 0);
   sound::SetOutputDevice(console(), 0);  // the other device fails with the platform's text
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_FALSE(errors[1].empty());
+  ASSERT_EQ(console().notices.size(), 2u);
+  EXPECT_FALSE(console().notices[1].text.empty());
   EXPECT_EQ(console().output.device, nullptr);
 }
 
@@ -240,9 +237,9 @@ TEST_F(SdlAudio, ADeviceThatDoesNotOpenIsReported) {
   ScopedEnv file("SDL_DISKAUDIOFILE", "/nonexistent-folder/tarvo.raw");
   Install(1, 48000, 20);
   sound::SetOutputDevice(console(), 0);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], "Could not create sound buffers");
-  EXPECT_FALSE(errors[1].empty());
+  ASSERT_EQ(console().notices.size(), 2u);
+  EXPECT_EQ(console().notices[0].text, "Could not create sound buffers");
+  EXPECT_FALSE(console().notices[1].text.empty());
   EXPECT_EQ(console().output.device, nullptr);
 }
 

@@ -74,7 +74,6 @@ class SoundRing : public ::testing::Test {
   // 10 ms blocks at 12,000 Hz: 120 samples, 240 values, 480 bytes.
   void Open(int device) {
     console->output.makeDevice = test::FakeDeviceMaker(&record);
-    console->hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
     sound::SetSampleRate(*console, 12000);
     sound::SetBufferMs(*console, 10);
     sound::SetOutputDevice(*console, device);
@@ -101,7 +100,6 @@ class SoundRing : public ::testing::Test {
 
   test::FakeDeviceRecord record;  // outlives the console, which closes the device when it goes
   std::unique_ptr<Console> console = test::MakeConsoleWithCode({0xEB, 0xFE});
-  std::vector<std::string> errors;
 };
 
 TEST_F(SoundRing, QueueDeviceStartsTwoSilentBlocksAheadAndSubmitsEachFullBlock) {
@@ -133,7 +131,7 @@ TEST_F(SoundRing, QueueDeviceStartsTwoSilentBlocksAheadAndSubmitsEachFullBlock) 
   sound::CloseOutput(*console);
   EXPECT_EQ(record.closes, 1);
   EXPECT_TRUE(console->output.stagingBlocks[0].empty());
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console->notices.empty());
 }
 
 TEST_F(SoundRing, QueueDeviceDropsABlockWhileItStillHoldsAllFour) {
@@ -155,7 +153,7 @@ TEST_F(SoundRing, QueueDeviceDropsABlockWhileItStillHoldsAllFour) {
   record.submitFails = true;  // a device that refuses a block: dropped as well
   FillBlock(0x85);
   EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 3u);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console->notices.empty());
 }
 
 TEST_F(SoundRing, CursorDeviceWritesTwoBlocksAheadAndNeverBehindTheFillBlock) {
@@ -183,7 +181,7 @@ TEST_F(SoundRing, CursorDeviceWritesTwoBlocksAheadAndNeverBehindTheFillBlock) {
 
   sound::StopPlayback(*console);
   EXPECT_EQ(record.stops, 1);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console->notices.empty());
 }
 
 TEST_F(SoundRing, CursorDeviceJumpsAheadWhenProductionLags) {
@@ -214,25 +212,31 @@ TEST_F(SoundRing, CursorDeviceDropsABlockWhenThePositionIsUnknown) {
   EXPECT_EQ(console->output.fillBlock, 0);
   EXPECT_EQ(sound::OutputCounts(*console, 1).dropped, 2u);
   EXPECT_EQ(sound::OutputCounts(*console, 0).dropped, 0u);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console->notices.empty());
 }
 
 TEST_F(SoundRing, StartAndStopFailuresAreShown) {
   for (int device : {0, 1}) {
-    errors.clear();
+    console->notices.clear();
     record.startFails = true;
     record.stopFails = true;
     Open(device);
     sound::StartPlayback(*console);
     sound::StopPlayback(*console);
-    EXPECT_EQ(errors, (std::vector<std::string>{"Sound play error", "Sound stop error"})) << device;
+    EXPECT_EQ(test::NoticeTexts(*console),
+              (std::vector<std::string>{"Sound play error", "Sound stop error"}))
+        << device;
+    for (const core::Notice& notice : console->notices) {
+      EXPECT_EQ(notice.kind, core::NoticeKind::kSound);
+    }
   }
 }
 
 TEST_F(SoundRing, AFailedOpenLeavesTheOutputSilentButRunning) {
   record.openError = "Could not create sound buffers";
   Open(1);
-  EXPECT_EQ(errors, (std::vector<std::string>{"Could not create sound buffers"}));
+  EXPECT_EQ(test::NoticeTexts(*console),
+            (std::vector<std::string>{"Could not create sound buffers"}));
   EXPECT_EQ(console->output.device, nullptr);
   EXPECT_EQ(sound::HeldBytes(*console), 0u);
   sound::StartPlayback(*console);

@@ -15,6 +15,7 @@
 #include "sound/wav.h"
 #include "sound_rig.h"
 #include "support/file_size_limit.h"
+#include "support/test_console.h"
 
 namespace tarvo {
 namespace {
@@ -45,7 +46,6 @@ class WavRecording : public ::testing::Test {
              ("tarvo_wav_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    rig.console->hooks.showError = [this](std::string_view text) { errors.emplace_back(text); };
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -57,7 +57,6 @@ class WavRecording : public ::testing::Test {
 
   test::SoundRig rig{48000, 7};
   fs::path folder;
-  std::vector<std::string> errors;
 };
 
 TEST_F(WavRecording, NumbersCountOnAcrossCartridges) {
@@ -107,7 +106,7 @@ TEST_F(WavRecording, NoRecordingOnceTheHundredNumbersAreUsed) {
   EXPECT_EQ(sound::RecordCounter(console()), 101);
   fs::remove(folder / "Quest[050].wav");  // the counter has passed it
   EXPECT_EQ(Start("/Quest").status, RecordStart::kNoFreeNumber);
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console().notices.empty());
 }
 
 TEST_F(WavRecording, AnEmptyRecordingIsAFullHeader) {
@@ -190,8 +189,8 @@ TEST_F(WavRecording, AFileThatCannotBeCreatedIsReportedAndTheRecordingRunsWithou
   const auto result = sound::StartRecording(console(), (folder / "missing").string(), "/Quest");
   EXPECT_EQ(result.status, RecordStart::kFileNotCreated);
   EXPECT_TRUE(sound::IsRecording(console()));
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("Quest[000].wav"), std::string::npos);
+  ASSERT_EQ(console().notices.size(), 1u);
+  EXPECT_NE(console().notices[0].text.find("Quest[000].wav"), std::string::npos);
   rig.Lines(5);
   EXPECT_EQ(Start("/Quest").status, RecordStart::kAlreadyRecording);
   sound::StopRecording(console());
@@ -199,7 +198,7 @@ TEST_F(WavRecording, AFileThatCannotBeCreatedIsReportedAndTheRecordingRunsWithou
 
   EXPECT_EQ(sound::StartRecordingTo(console(), folder / "missing" / "x.wav").status,
             RecordStart::kFileNotCreated);
-  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_EQ(console().notices.size(), 2u);
   sound::StopRecording(console());
 }
 
@@ -213,9 +212,9 @@ TEST_F(WavRecording, TheFileStopsAtTheFormatsLimitAndTheRecordingRunsOn) {
   const fs::path path = folder / "long.wav";
   ASSERT_EQ(sound::StartRecordingTo(console(), path).status, RecordStart::kStarted);
   rig.Lines(20);  // 80 frames
-  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(console().notices.empty());
   rig.Lines(20);
-  EXPECT_EQ(errors,
+  EXPECT_EQ(test::NoticeTexts(console()),
             std::vector<std::string>{"WAV recording stopped at the 4 GiB limit of the format: " +
                                      path.string()});
   const auto b = ReadFile(path);
@@ -227,7 +226,7 @@ TEST_F(WavRecording, TheFileStopsAtTheFormatsLimitAndTheRecordingRunsOn) {
   EXPECT_EQ(ReadFile(path).size(), 44u + 400u);
   EXPECT_FALSE(sound::StopRecording(console()));  // the file does not hold the whole recording
   EXPECT_FALSE(sound::IsRecording(console()));
-  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(console().notices.size(), 1u);
 }
 
 TEST_F(WavRecording, AFailedWriteIsReportedWhenTheRecordingStops) {
@@ -238,7 +237,8 @@ TEST_F(WavRecording, AFailedWriteIsReportedWhenTheRecordingStops) {
     rig.Lines(12000);
     EXPECT_FALSE(sound::StopRecording(console()));
   }
-  EXPECT_EQ(errors, std::vector<std::string>{"Could not write the WAV file " + path.string()});
+  EXPECT_EQ(test::NoticeTexts(console()),
+            std::vector<std::string>{"Could not write the WAV file " + path.string()});
   EXPECT_FALSE(sound::IsRecording(console()));
   // A recording that went well says so.
   ASSERT_EQ(sound::StartRecordingTo(console(), folder / "fine.wav").status, RecordStart::kStarted);

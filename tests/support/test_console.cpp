@@ -61,4 +61,10 @@ std::unique_ptr<Console> MakeConsoleWithCode(std::span<const std::uint8_t> code,
   return console;
 }
 
+std::vector<std::string> NoticeTexts(const Console& console) {
+  std::vector<std::string> texts;
+  for (const core::Notice& notice : console.notices) texts.push_back(notice.text);
+  return texts;
+}
+
 }  // namespace tarvo::test

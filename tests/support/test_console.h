@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/console.h"
@@ -40,5 +41,8 @@ inline std::unique_ptr<Console> MakeConsoleWithCode(std::initializer_list<std::u
                                                     const ImageOptions& options = {}) {
   return MakeConsoleWithCode(std::span<const std::uint8_t>(code.begin(), code.size()), options);
 }
+
+// The texts of the notices the console holds, oldest first, left in place.
+std::vector<std::string> NoticeTexts(const Console& console);
 
 }  // namespace tarvo::test
