@@ -56,11 +56,9 @@ std::string VideoLogText(const ScreenMode& mode) {
 }
 
 double PictureDeviceScale(const DisplayShape& shape, double devicePixelRatio) {
-  // Window pixels per picture pixel: k, or k / 2 for the doubled pictures of the filters.
-  const double pixel =
-      shape.videoFilter == video::kFilterNormal ? shape.videoSize : shape.videoSize / 2.0;
-  const double whole = std::floor(pixel * devicePixelRatio + 1e-6);
-  return whole >= 1 ? whole / pixel : devicePixelRatio;
+  // An LCD pixel is k window pixels (a filter divides it further, as the window does at ratio 1).
+  const double whole = std::floor(shape.videoSize * devicePixelRatio + 1e-6);
+  return whole >= 1 ? whole / shape.videoSize : devicePixelRatio;
 }
 
 Display::Display()

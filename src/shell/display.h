@@ -31,8 +31,8 @@ ScreenMode ReadScreenMode(const QScreen* screen);
 std::string VideoLogText(const ScreenMode& mode);
 
 // Device pixels per window pixel for the picture: the screen's ratio, lowered to the nearest
-// ratio at which every picture pixel covers a whole number of device pixels (when it covers at
-// least one), so scaled pixels stay even on a high-DPI screen.
+// ratio at which every LCD pixel covers a whole number of device pixels, so scaled pixels stay
+// even on a high-DPI screen. 1 at ratio 1.
 double PictureDeviceScale(const DisplayShape& shape, double devicePixelRatio);
 
 class Display {

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   tarvo::shell::Program program;
   program.start(arguments, {},
                 [](tarvo::shell::MainWindow& window) { tarvo::shell::CloseOnQuitSignals(window); });
-  const int status = app.exec();
+  const int status = tarvo::shell::QuitSignalled() ? 0 : app.exec();
   program.shutDown();
   return status;
 }

@@ -184,6 +184,12 @@ void MainWindow::clearSurfaces() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The rectangle is kept only from the normal state, so full screen or minimised keep the last.
+  if (!isMaximized() && !isMinimized() && !isFullScreen() && !state_.fullScreen) {
+    const QRect frame = frameGeometry();
+    state_.settings.windowRect = {frame.left(), frame.top(), frame.left() + frame.width(),
+                                  frame.top() + frame.height()};
+  }
   idleTimer_.stop();
   event->accept();
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +28,7 @@ namespace tarvo::shell {
 namespace {
 
 int quitPipe[2] = {-1, -1};
+bool quitSignalled = false;
 
 // Only what is safe in a signal handler: one byte into the pipe.
 void OnQuitSignal(int) {
@@ -36,6 +38,10 @@ void OnQuitSignal(int) {
 
 }  // namespace
 
+bool QuitSignalled() {
+  return quitSignalled;
+}
+
 void CloseOnQuitSignals(QWidget& window) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (quitPipe[0] < 0 && ::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
@@ -44,7 +50,10 @@ void CloseOnQuitSignals(QWidget& window) {
     char bytes[16];
     while (::read(quitPipe[0], bytes, sizeof bytes) > 0) {
     }
+    quitSignalled = true;
     window.close();
+    // Also ends a message box's or dialog's own loop, which would otherwise hold the program.
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;

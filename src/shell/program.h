@@ -17,6 +17,8 @@ class MainWindow;
 // SIGTERM, SIGINT and SIGHUP close `window` as its close button does, so the shut-down still
 // writes the battery files and the settings. SDL's own handlers are kept out for that.
 void CloseOnQuitSignals(QWidget& window);
+// One of those signals has arrived (perhaps before the main loop began).
+bool QuitSignalled();
 
 class Program {
  public:

@@ -88,14 +88,17 @@ TEST(DisplayLayout, FullScreenPlacesThePictureOn640By480WhateverTheSizeAndShowsN
 }
 
 TEST(DisplayLayout, PictureScaleKeepsWholeDevicePixels) {
-  const DisplayShape size2{.videoSize = 2};
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(size2, 1.0), 1.0);
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(size2, 2.0), 2.0);
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(size2, 1.5), 1.5);   // 3 device pixels a picture pixel
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(size2, 1.25), 1.0);  // 2.5 lowered to 2
-  const DisplayShape filtered{.videoSize = 1, .videoFilter = 7};
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(filtered, 1.0), 1.0);  // half a pixel: as it is
-  EXPECT_DOUBLE_EQ(PictureDeviceScale(filtered, 2.0), 2.0);
+  for (const int size : {1, 2, 3, 4}) {
+    for (const int filter : {0, 7}) {
+      const DisplayShape shape{.videoSize = size, .videoFilter = filter};
+      EXPECT_DOUBLE_EQ(PictureDeviceScale(shape, 1.0), 1.0) << size << filter;
+      EXPECT_DOUBLE_EQ(PictureDeviceScale(shape, 2.0), 2.0) << size << filter;
+    }
+  }
+  // An LCD pixel of size 2 at ratio 1.5 is 3 device pixels; at 1.25 it is lowered to 2.
+  EXPECT_DOUBLE_EQ(PictureDeviceScale({.videoSize = 2}, 1.5), 1.5);
+  EXPECT_DOUBLE_EQ(PictureDeviceScale({.videoSize = 2}, 1.25), 1.0);
+  EXPECT_DOUBLE_EQ(PictureDeviceScale({.videoSize = 3, .videoFilter = 7}, 1.5), 4.0 / 3);
 }
 
 // The pixel of the strip that icon `bit`'s row and column land on, horizontal.
@@ -188,6 +191,25 @@ TEST_F(PaintedWindow, ClientAreaIsThePictureAndTheStripAboveTheStatusBar) {
   state().settings.lcdSegment = true;
   window().resizeToContent();
   EXPECT_EQ(window().displayWidget().size(), QSize(696, 432));
+}
+
+// The frame as the window should show it at `size`: each LCD pixel a block of size x size.
+QImage Enlarged(const video::FrameBuffer& frame, int size) {
+  QImage image(224 * size, 144 * size, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      image.setPixel(x, y, 0xFF000000u | frame[(y / size) * 224 + x / size]);
+    }
+  }
+  return image;
+}
+
+TEST_F(PaintedWindow, AFilteredPictureFillsAnOddSizeEvenly) {
+  // Simple 2X doubles every pixel, so at size 3 each LCD pixel is still a 3 x 3 block.
+  start({DemoCartridge()}, "[VIDEO]\nVIDEO_SIZE=3\nVIDEO_FILTER=1\n");
+  stepAt(now_);
+  runFrames(120);
+  EXPECT_TRUE(painted() == Enlarged(window().console().video.frame, 3));
 }
 
 TEST_F(PaintedWindow, TheStripShowsTheIconsTheCartridgeLightsAndIsMirroredUpsideDown) {

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -119,9 +120,30 @@ TEST_F(WindowTest, SigtermClosesTheWindowAndTheShutDownWritesTheSettings) {
   for (int i = 0; i < 50 && window().isVisible(); ++i) QTest::qWait(10);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
   EXPECT_FALSE(window().isVisible());
+  EXPECT_TRUE(QuitSignalled());
+  EXPECT_EQ(state().settings.windowRect.right - state().settings.windowRect.left,
+            window().frameGeometry().width());
+  // The signal also asked every event loop to end; one run of the main loop clears that, so the
+  // dialogs of later tests in this process run as usual.
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
   program_->shutDown();
   program_.reset();
   EXPECT_TRUE(std::filesystem::exists(folder_.path() / "Tarvo.ini"));
+}
+
+TEST_F(WindowTest, ClosingFullScreenKeepsTheStoredRectangleAndANormalCloseStoresTheWindows) {
+  start({"-f"}, "[WINDOW]\nWIN_RECT=0A000000140000002A0000003C00000084\n");
+  window().close();
+  EXPECT_EQ(state().settings.windowRect.left, 10);
+  EXPECT_EQ(state().settings.windowRect.bottom, 60);
+  window().setFullScreen(false);
+  window().show();
+  window().close();
+  const QRect frame = window().frameGeometry();
+  EXPECT_EQ(state().settings.windowRect.left, frame.left());
+  EXPECT_EQ(state().settings.windowRect.right, frame.left() + frame.width());
+  EXPECT_EQ(state().settings.windowRect.bottom, frame.top() + frame.height());
 }
 
 TEST_F(WindowTest, TitleOfAColourAMonoAndAWonderWitchCartridge) {
