@@ -189,6 +189,7 @@ TEST_F(Commands, MenuStatesByProgramState) {
   }
   OpenCartridge(window(), Path("missing.ws"));
   EXPECT_FALSE(LoadPending());
+  EXPECT_EQ(boxes_, (std::vector<std::pair<QString, QString>>{{"Error", "Rom cannot be loaded"}}));
   EXPECT_EQ(window().windowTitle(), "Tarvo");
   {
     SCOPED_TRACE("load failed");
@@ -326,6 +327,7 @@ TEST_F(Commands, RecentListOrderAndAGoneEntryStays) {
   QFile::remove(QString::fromStdString(paths[4]));
   action(cmd::kRecent1 + 3)->trigger();
   EXPECT_FALSE(LoadPending());
+  EXPECT_EQ(boxes_, (std::vector<std::pair<QString, QString>>{{"Error", "Rom cannot be loaded"}}));
   EXPECT_EQ(state().settings.recentFiles[3], paths[4]);
   EXPECT_EQ(action(cmd::kRecent1 + 3)->text(), "&4 E.ws");
   EXPECT_EQ(action(cmd::kRecent1)->text(), "&1 D.ws");
