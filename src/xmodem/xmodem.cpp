@@ -47,6 +47,7 @@ std::uint8_t Checksum(std::span<const std::uint8_t> bytes) {
 // repeats the last one kept, and otherwise mark the transfer damaged.
 void EndBlock(Receiver& receive, std::uint8_t checksum) {
   ++receive.blocks;
+  if (receive.tooLong) return;
   const std::uint8_t number = receive.block[0];
   const std::span<const std::uint8_t> data = std::span(receive.block).subspan(2);
   const bool intact =
@@ -67,12 +68,12 @@ void EndBlock(Receiver& receive, std::uint8_t checksum) {
 
 ReceiveEnd Finish(Receiver& receive, StepResult& result) {
   ReceiveEnd end = ReceiveEnd::kWritten;
-  if (receive.damagedBlock != 0) {
-    end = ReceiveEnd::kDamaged;
-    result.damagedBlock = receive.damagedBlock;
-  } else if (receive.tooLong) {
+  if (receive.tooLong) {
     end = ReceiveEnd::kWriteFailed;
     result.error = "File too large";
+  } else if (receive.damagedBlock != 0) {
+    end = ReceiveEnd::kDamaged;
+    result.damagedBlock = receive.damagedBlock;
   } else if (const cart::FileResult written = cart::WriteFileAtomically(receive.path, receive.data);
              !written) {
     end = ReceiveEnd::kWriteFailed;

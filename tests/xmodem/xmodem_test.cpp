@@ -336,6 +336,23 @@ TEST(XmodemReceive, ANewReceiveStartsOverWithItsOwnNak) {
   EXPECT_FALSE(fs::exists(folder / "one.bin"));
 }
 
+TEST(XmodemReceive, AFileGrowingPastTheLimitIsNotWritten) {
+  const fs::path folder = Folder();
+  const fs::path target = folder / "got.bin";
+  Rig rig;
+  ASSERT_TRUE(StartReceive(rig.transfer, *rig.console, target.string()));
+  rig.Read();
+  // As if all but the last 100 bytes of the limit had come already.
+  rig.transfer.receive.data.assign(kMaxReceiveBytes - 100, 0);
+  rig.Write(Block(1, Counting(128), 0));
+  rig.Write(Block(2, Counting(128), 0));
+  rig.Write(kEot);
+  EXPECT_EQ(rig.Read(), (Bytes{kAck, kAck, kAck})) << "the sender sees the usual answers";
+  EXPECT_EQ(rig.results.back().receive, ReceiveEnd::kWriteFailed);
+  EXPECT_EQ(rig.results.back().error, "File too large");
+  EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(XmodemReceive, APathThatCannotBeCreatedChangesNothing) {
   const fs::path folder = Folder();
   Rig rig;
