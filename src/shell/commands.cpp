@@ -195,8 +195,10 @@ class WindowEvents : public QObject {
       case QEvent::Wheel:
         ShowVolume(window_, static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1);
         return true;
-      case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
+      // Every move over the window must be accepted too, or the drop never arrives.
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
         if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
         return true;
       }

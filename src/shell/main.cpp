@@ -7,6 +7,7 @@
 
 #include "shell/main_window.h"
 #include "shell/program.h"
+#include "shell/program_icon.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(tarvo::shell::ProgramIcon());
+  // The desktop entry's name, so a window manager puts the window under the program's icon.
+  QGuiApplication::setDesktopFileName("tarvo");
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 

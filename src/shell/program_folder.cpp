@@ -26,9 +26,19 @@ bool FolderIsWritable(const std::string& folder) {
   return true;
 }
 
+bool IsInstalledCopy(const std::string& executableFolder) {
+  if (executableFolder.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path prefix = std::filesystem::path(executableFolder).parent_path();
+  return std::filesystem::is_regular_file(prefix / "share" / "applications" / "tarvo.desktop",
+                                          error);
+}
+
 std::string ChooseProgramFolder(const std::string& executableFolder, const char* xdgDataHome,
                                 const char* home) {
-  if (FolderIsWritable(executableFolder)) return executableFolder;
+  if (!IsInstalledCopy(executableFolder) && FolderIsWritable(executableFolder)) {
+    return executableFolder;
+  }
   std::filesystem::path base;
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') {
     base = xdgDataHome;

@@ -218,6 +218,34 @@ sleep 0.5
 kill -0 "$app_pid" && pass "the program is still running" || fail "the program ended"
 exit_tarvo
 
+echo "== a cartridge dropped on the window"
+if [[ -x "${TARVO_DRAG_SOURCE:-}" ]]; then
+  start_tarvo "$portable"
+  "$TARVO_DRAG_SOURCE" "$demo" >/dev/null 2>&1 &
+  drag_pid=$!
+  x_pids+=("$drag_pid")
+  if source_win=$(x_wait_window '^drag source$' 10); then
+    # Press in the source, move over the main window in steps (each move is offered to it), let go.
+    xdotool mousemove --window "$source_win" 60 60
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.3
+    for xy in "700 500" "500 400" "300 200" "220 160" "210 150" "200 140" "190 130"; do
+      xdotool mousemove $xy
+      sleep 0.15
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 1.5
+    title=$(xdotool getwindowname "$win")
+    [[ "$title" == *"C54 - Tarvo" ]] && pass "the dropped demo was loaded ($title)" ||
+      fail "after the drop the title is '$title'"
+  else fail "the drag source did not open"; fi
+  exit_tarvo
+else
+  echo "skipped: no drag source program (TARVO_DRAG_SOURCE)"
+fi
+
 echo "== a damaged Tarvo.ini"
 head -c 3000 /dev/urandom >"$ini"
 printf '\n[VIDEO]\nVIDEO_SIZE=%s\n' "$(head -c 100000 /dev/zero | tr '\0' 7)" >>"$ini"
@@ -229,39 +257,23 @@ read -r width3 height3 < <(geometry "$win")
 exit_tarvo
 grep -q "^VIDEO_SIZE=2$" "$ini" && pass "the exit wrote a whole settings file" || fail "Tarvo.ini not rewritten"
 
-echo "== installed: the program folder is not writable, the files go to the per-user folder"
+echo "== installed: the files go to the per-user folder, never beside the program"
 user_home=$work/home
 mkdir -p "$user_home"
-as_user=()
-if [[ $(id -u) -eq 0 ]]; then
-  # Root may write anywhere; the check needs an ordinary user.
-  if id nobody >/dev/null 2>&1 && command -v setpriv >/dev/null 2>&1; then
-    chown nobody "$user_home"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-    xhost +local: >/dev/null 2>&1 || true
-  else
-    echo "skipped: no unprivileged user to run the installed program as"
-    user_home=""
-  fi
+(cd "$user_home" && exec env HOME="$user_home" XDG_DATA_HOME= "$work/usr/bin/tarvo" "$demo") \
+  >"$work/installed.out" 2>&1 &
+app_pid=$!
+x_pids+=("$app_pid")
+if win=$(x_wait_window 'Tarvo$' 20); then
+  sleep 1
+  exit_tarvo
+  data=$user_home/.local/share/tarvo
+  [[ -f "$data/Tarvo.ini" && -f "$data/Tarvo.log" && -d "$data/sram" ]] &&
+    pass "settings, log and saves in $data" || fail "per-user folder: $(ls -A "$data" 2>&1)"
+  [[ ! -e "$work/usr/bin/Tarvo.ini" ]] || fail "the installed program wrote into its own folder"
 else
-  chmod -R a-w "$work/usr"
-fi
-if [[ -n "$user_home" ]]; then
-  (cd "$user_home" && exec env HOME="$user_home" XDG_DATA_HOME= "${as_user[@]}" "$work/usr/bin/tarvo" "$demo") \
-    >"$work/installed.out" 2>&1 &
-  app_pid=$!
-  x_pids+=("$app_pid")
-  if win=$(x_wait_window 'Tarvo$' 20); then
-    sleep 1
-    exit_tarvo
-    data=$user_home/.local/share/tarvo
-    [[ -f "$data/Tarvo.ini" && -f "$data/Tarvo.log" && -d "$data/sram" ]] &&
-      pass "settings, log and saves in $data" || fail "per-user folder: $(ls -A "$data" 2>&1)"
-    [[ ! -e "$work/usr/bin/Tarvo.ini" ]] || fail "the installed program wrote into its own folder"
-  else
-    cat "$work/installed.out"
-    fail "the installed program did not open its window"
-  fi
+  cat "$work/installed.out"
+  fail "the installed program did not open its window"
 fi
 
 if ((failures)); then

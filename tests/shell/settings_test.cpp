@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "shell/ini_file.h"
 #include "shell/program_folder.h"
@@ -214,6 +216,18 @@ TEST(ProgramFolder, TheExecutablesFolderWhenWritableElseThePerUserFolder) {
             (home.path() / ".local/share/tarvo").string());
   EXPECT_TRUE(FolderIsWritable(home.string()));
   EXPECT_FALSE(FolderIsWritable("/proc"));
+}
+
+TEST(ProgramFolder, AnInstalledCopyUsesThePerUserFolderEvenWhereItCouldWrite) {
+  TempFolder prefix, home;
+  const auto bin = prefix.path() / "bin";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(prefix.path() / "share" / "applications");
+  EXPECT_FALSE(IsInstalledCopy(bin.string()));
+  std::ofstream(prefix.path() / "share" / "applications" / "tarvo.desktop") << "[Desktop Entry]\n";
+  EXPECT_TRUE(IsInstalledCopy(bin.string()));
+  EXPECT_EQ(ChooseProgramFolder(bin.string(), nullptr, home.string().c_str()),
+            (home.path() / ".local/share/tarvo").string());
 }
 
 }  // namespace
