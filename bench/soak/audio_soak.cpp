@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
   bool oneSecondTaken = false;
   std::uint32_t heldAtOneSecond = 0;
   std::uint32_t heldMin = UINT32_MAX, heldMax = 0;
+  double lastStepMs = 0;
+  double longestGapMs = 0;  // the longest time between two steps of the loop, after 1 s
   const double bytesPerMs = rate / 1000.0 * 4;
   for (;;) {
     sound::StartPlayback(*console);
@@ -102,9 +104,11 @@ int main(int argc, char** argv) {
       oneSecondTaken = true;
     }
     if (oneSecondTaken) {
+      longestGapMs = std::max(longestGapMs, elapsedMs - lastStepMs);
       heldMin = std::min(heldMin, held);
       heldMax = std::max(heldMax, held);
     }
+    lastStepMs = elapsedMs;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const std::uint32_t heldEnd = sound::HeldBytes(*console);
@@ -120,13 +124,14 @@ int main(int argc, char** argv) {
   const sound::DeviceCounts end = sound::OutputCounts(*console, device);
   std::printf(
       "device %d %s, %d Hz, %d ms blocks, drift correction %s, driver %s: after 1 s %llu "
-      "underruns, %llu dropped blocks; held %.1f ms at 1 s, %.1f ms at the end (%.1f..%.1f)\n",
+      "underruns, %llu dropped blocks; held %.1f ms at 1 s, %.1f ms at the end (%.1f..%.1f); "
+      "longest pause of the loop %.1f ms\n",
       device, device == 1 ? "DirectSound" : "WaveOut", rate, ms, drift ? "on" : "off",
       SDL_GetCurrentAudioDriver(),
       static_cast<unsigned long long>(end.underruns - atOneSecond.underruns),
       static_cast<unsigned long long>(end.dropped - atOneSecond.dropped),
       heldAtOneSecond / bytesPerMs, heldEnd / bytesPerMs, heldMin / bytesPerMs,
-      heldMax / bytesPerMs);
+      heldMax / bytesPerMs, longestGapMs);
   sound::SoundShutdown(*console);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return 0;
