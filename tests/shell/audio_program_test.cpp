@@ -1,0 +1,93 @@
+// The sound output in the running program on SDL's dummy driver: the device the settings name
+// opens at start-up, plays while the game runs, stops for pause and state slots and starts again
+// with the next emulation step, follows the Sound menu, and leaves its counts in the log.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "shell/audio_cursor_device.h"
+#include "shell/audio_queue_device.h"
+#include "shell/command_table.h"
+#include "shell/commands.h"
+#include "shell_fixture.h"
+#include "sound/output.h"
+
+namespace tarvo::shell {
+namespace {
+
+class AudioProgram : public test::ProgramTest {
+ protected:
+  void Start(const std::string& settings) {
+    start({test::DemoCartridge()}, settings);
+    InstallMenus(window(), Language::English);
+    SetMenuMarks(window());
+    runFrames(5);
+  }
+  Console& console() { return window().console(); }
+  SDL_AudioDeviceID Id() {
+    sound::AudioDevice* device = console().output.device.get();
+    if (auto* queue = dynamic_cast<QueueDevice*>(device)) return queue->id();
+    if (auto* cursor = dynamic_cast<CursorDevice*>(device)) return cursor->id();
+    return 0;
+  }
+  bool Playing() {
+    return console().output.playing && Id() != 0 &&
+           SDL_GetAudioDeviceStatus(Id()) == SDL_AUDIO_PLAYING;
+  }
+};
+
+TEST_F(AudioProgram, PauseAndStateSlotsStopPlaybackUntilTheNextStep) {
+  Start("[SOUND]\nSOUND_DEVICE=1\nSOUND_BPS=24000\nSOUND_BUFFER_SIZE=40\n");
+  ASSERT_NE(console().output.device, nullptr);
+  EXPECT_EQ(console().output.device->Style(), sound::DeviceStyle::kCursor);
+  EXPECT_EQ(sound::BlockBytes(console()), 24000 * 4 * 40 / 1000);
+  EXPECT_TRUE(Playing());
+
+  RunCommand(window(), cmd::kPause);
+  EXPECT_FALSE(Playing());
+  runFrames(3);  // paused: no step starts it
+  EXPECT_FALSE(Playing());
+  RunCommand(window(), cmd::kPause);
+  runFrames(1);
+  EXPECT_TRUE(Playing());
+
+  RunCommand(window(), cmd::kSaveSlot1);
+  EXPECT_FALSE(Playing());
+  runFrames(1);
+  EXPECT_TRUE(Playing());
+  RunCommand(window(), cmd::kLoadSlot1);
+  EXPECT_FALSE(Playing());
+  runFrames(1);
+  EXPECT_TRUE(Playing());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(AudioProgram, TheSoundMenuReopensTheDevice) {
+  Start({});
+  ASSERT_NE(console().output.device, nullptr);
+  EXPECT_EQ(console().output.device->Style(), sound::DeviceStyle::kQueue);
+  RunCommand(window(), cmd::kDirectSound);
+  ASSERT_NE(console().output.device, nullptr);
+  EXPECT_EQ(console().output.device->Style(), sound::DeviceStyle::kCursor);
+  EXPECT_FALSE(Playing());  // reopened: not playing until the next step
+  runFrames(1);
+  EXPECT_TRUE(Playing());
+  RunCommand(window(), cmd::kRate12000);
+  RunCommand(window(), cmd::kBuffer10 + 3);  // 80 ms
+  EXPECT_EQ(sound::BlockLength(console()), 12000 * 2 * 80 / 1000);
+  runFrames(1);
+  EXPECT_TRUE(Playing());
+  RunCommand(window(), cmd::kWaveOut);
+  runFrames(1);
+  EXPECT_EQ(console().output.device->Style(), sound::DeviceStyle::kQueue);
+  EXPECT_TRUE(Playing());
+
+  program_->shutDown();
+  program_.reset();
+  const std::string log = test::ReadText(folder_.path() / "Tarvo.log");
+  EXPECT_NE(log.find("sound: WaveOut "), std::string::npos) << log;
+  EXPECT_NE(log.find("sound: DirectSound "), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace tarvo::shell
