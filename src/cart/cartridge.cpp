@@ -48,7 +48,6 @@ void Install(Console& console, CartridgeImage image, const std::string& path) {
   memory.sramMask = sramSize == 0 ? 0 : sramSize - 1;
   memory.eepromMask = eepromSize == 0 ? 0 : eepromSize - 1;
   memory.romBankMask = static_cast<std::uint32_t>(memory.romImage.size() / kBankSize) - 1;
-  memory.loaded = true;
   console.cart.footer = image.footer;
   console.cart.zipEntry = std::move(image.zipEntry);
   if (!path.empty()) LoadBatteryFiles(console, path);
@@ -101,7 +100,6 @@ void UnloadCartridge(Console& console) {
   memory.sramMask = 0;
   memory.eepromMask = 0;
   memory.romBankMask = 0;
-  memory.loaded = false;
   core::UpdateRomWindows(console);
   console.cart.footer = {};
   video::TileCacheFree(console);

@@ -38,7 +38,6 @@ struct Memories {
   // image there (banks 2-15), -1 where a read takes the long way (banks 0 and 1, open bus).
   // Kept by UpdateRomWindows; an index rather than a pointer, so a copied record stays right.
   std::array<std::int64_t, 16> romWindow = NoRomWindows();
-  bool loaded = false;  // a cartridge's memories are allocated
 };
 
 struct Timer {

@@ -62,7 +62,6 @@ TEST(LoadCartridge, RawImageSizesMemoriesAndLogsHeader) {
   EXPECT_EQ(m.sramMask, 0x3FFFFu);
   EXPECT_EQ(m.eepromMask, 0x7Fu);
   EXPECT_EQ(m.romBankMask, 0u);
-  EXPECT_TRUE(m.loaded);
   EXPECT_EQ(c.console->cart.path, path);
   EXPECT_EQ(c.console->cart.stem, "/Quest.beta");
   EXPECT_EQ(c.console->cart.zipEntry, "");
@@ -317,7 +316,6 @@ struct Snapshot {
     EXPECT_EQ(c.memory.sramMask, memory.sramMask);
     EXPECT_EQ(c.memory.eepromMask, memory.eepromMask);
     EXPECT_EQ(c.memory.romBankMask, memory.romBankMask);
-    EXPECT_EQ(c.memory.loaded, memory.loaded);
     EXPECT_EQ(c.cart.footer.developerId, footer.developerId);
     EXPECT_EQ(c.cart.footer.cartId, footer.cartId);
     EXPECT_EQ(c.cart.footer.saveType, footer.saveType);
@@ -418,7 +416,7 @@ TEST(LoadCartridge, FailedLoadLeavesThePreviousCartridge) {
 TEST(LoadCartridge, FromBytesAndUnload) {
   LoggedConsole c;
   EXPECT_FALSE(cart::LoadCartridgeFromBytes(*c.console, std::vector<std::uint8_t>(0xFFFF)));
-  EXPECT_FALSE(c.console->memory.loaded);
+  EXPECT_TRUE(c.console->memory.romImage.empty());
   const auto image = FooterImage(0x30000, {.saveType = 0x21}, 5);
   ASSERT_TRUE(cart::LoadCartridgeFromBytes(*c.console, image));
   EXPECT_EQ(c.console->memory.romImage, image);
@@ -426,7 +424,6 @@ TEST(LoadCartridge, FromBytesAndUnload) {
   EXPECT_EQ(c.console->memory.cartEeprom.size(), 2048u);
   EXPECT_EQ(c.console->memory.romBankMask, 2u);
   cart::UnloadCartridge(*c.console);
-  EXPECT_FALSE(c.console->memory.loaded);
   EXPECT_TRUE(c.console->memory.romImage.empty());
   EXPECT_TRUE(c.console->memory.cartSram.empty());
   EXPECT_TRUE(c.console->memory.cartEeprom.empty());

@@ -46,7 +46,6 @@ void InstallImage(Console& console, std::vector<std::uint8_t> image) {
   memory.eepromMask =
       memory.cartEeprom.empty() ? 0 : static_cast<std::uint32_t>(memory.cartEeprom.size() - 1);
   memory.romBankMask = static_cast<std::uint32_t>(memory.romImage.size() / 0x10000) - 1;
-  memory.loaded = true;
   console.cart.footer = footer;
   video::TileCacheAlloc(console);
   core::PortSpaceInit(console);
