@@ -37,7 +37,7 @@ done
 # Every option the program lists is in its manual page.
 man_page=$work/root/usr/share/man/man1/tarvo-headless.1
 for option in $("$work/root/usr/bin/tarvo-headless" --help | grep -oE '^  --[a-z-]+' | sort -u); do
-  grep -q -- "\\${option:0:1}${option:1}\|$option" "$man_page" || fail "the manual page lacks $option"
+  grep -qF -- "$option" "$man_page" || fail "the manual page lacks $option"
 done
 
 if ((failures)); then
