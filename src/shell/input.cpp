@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <array>
@@ -140,7 +141,7 @@ void Refresh(ShellState& state, InputState& input) {
   if (!input.joystickReadOnce || now != input.lastJoystickRead) {
     input.joystickReadOnce = true;
     input.lastJoystickRead = now;
-    UpdateJoysticks(input.joystick, input.log);
+    UpdateJoystickState(input.joystick);
   }
   const bool joystick = ReadJoystick(input.joystick, input.joystickState);
   const KeyMap& map = state.settings.keyMap;
@@ -167,6 +168,12 @@ std::int32_t CaptureFromJoystick(InputState& input) {
   return CaptureJoystickControl(input.joystickState, input.captureArms);
 }
 
+void CheckJoystickPlugs(InputState& input) {
+  const SDL_JoystickID before = input.joystick.instance;
+  UpdateJoysticks(input.joystick, input.log);
+  if (input.joystick.instance != before) input.stale = true;
+}
+
 void InstallInput(MainWindow& window) {
   ShellState& state = window.state();
   if (state.input == nullptr) state.input = std::make_shared<InputState>();
@@ -176,7 +183,12 @@ void InstallInput(MainWindow& window) {
   if (input.tracker == nullptr) {
     input.tracker = new KeyboardTracker(window, input.keyboard, input.inFront, input.stale);
   }
-  OpenJoysticks(input.joystick, input.log);
+  if (OpenJoysticks(input.joystick, input.log) && input.plugTimer == nullptr) {
+    input.plugTimer = new QTimer(&window);
+    QObject::connect(input.plugTimer, &QTimer::timeout, input.plugTimer,
+                     [&input] { CheckJoystickPlugs(input); });
+    input.plugTimer->start(kPlugCheckMs);
+  }
   AttachInput(state, input);
 }
 
@@ -186,6 +198,7 @@ void ShutdownInput(MainWindow& window) {
   if (state.input == nullptr) return;
   InputState& input = *state.input;
   delete input.tracker;
+  delete input.plugTimer;
   CloseJoysticks(input.joystick);
   input.keyboard.fill(0);
 }

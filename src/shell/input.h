@@ -8,6 +8,7 @@
 #include "shell/joystick.h"
 
 class QKeyEvent;
+class QTimer;
 class QWidget;
 
 namespace tarvo::shell {
@@ -58,6 +59,7 @@ struct InputState {
   bool joystickReadOnce = false;
   bool inFront = true;  // the main window is in front; nothing is read while it is not
   QPointer<KeyboardTracker> tracker;
+  QPointer<QTimer> plugTimer;  // takes controllers plugged in and pulled out, outside the poll
 };
 
 // Installs the console's input poll on `state`'s console, reading `input`.
@@ -66,13 +68,19 @@ void AttachInput(ShellState& state, InputState& input);
 void DetachInput(ShellState& state);
 
 // The poll itself: fills `buttons` and the shell's NoWait; true while any button is held. The
-// devices are read once per frame (at its first line), at most once per host millisecond; the
-// other lines are answered from that reading, with the horizontal or vertical half of the key
-// map chosen by the console's orientation on every call.
+// devices are read once per frame (at its first line), the joystick at most once per host
+// millisecond; the other lines are answered from that reading, with the horizontal or vertical
+// half of the key map chosen by the console's orientation on every call. It allocates and logs
+// nothing: controllers come and go in CheckJoystickPlugs.
 bool PollInput(ShellState& state, InputState& input, ButtonState& buttons);
 
 // Reads the joystick now and returns a control freshly moved on it, or -1 (the key dialog).
 std::int32_t CaptureFromJoystick(InputState& input);
+
+// Takes a controller plugged in or pulled out since the last call (the program does so every
+// kPlugCheckMs on its event loop): opened or dropped, and named in the log.
+void CheckJoystickPlugs(InputState& input);
+inline constexpr int kPlugCheckMs = 200;
 
 // Start-up: opens the devices, follows the window's key and focus events, installs the poll.
 void InstallInput(MainWindow& window);

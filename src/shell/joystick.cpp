@@ -117,8 +117,12 @@ void UpdateJoysticks(JoystickDevice& device, const LogSink& log) {
   if (added) OpenFirst(device, log);
 }
 
+void UpdateJoystickState(const JoystickDevice& device) {
+  if (device.subsystem && device.handle != nullptr) SDL_JoystickUpdate();
+}
+
 bool ReadJoystick(const JoystickDevice& device, JoystickSnapshot& snapshot) {
-  if (device.handle == nullptr) return false;
+  if (device.handle == nullptr || !SDL_JoystickGetAttached(device.handle)) return false;
   SDL_Joystick* handle = device.handle;
   const int axes = std::clamp(SDL_JoystickNumAxes(handle), 0, kJoystickAxes);
   const int hats = std::clamp(SDL_JoystickNumHats(handle), 0, kJoystickHats);

@@ -30,7 +30,12 @@ void CloseJoysticks(JoystickDevice& device);
 // controller is dropped, a plugged one is opened when none is. Its name goes to `log`.
 void UpdateJoysticks(JoystickDevice& device, const LogSink& log);
 
-// The open controller's last state as UpdateJoysticks read it; false when none is open.
+// Reads the controllers' state from the system only: no controller is opened or dropped, nothing
+// is logged or allocated here (the input poll's part).
+void UpdateJoystickState(const JoystickDevice& device);
+
+// The open controller's last state as read from the system; false when none is open or it has
+// been pulled out.
 bool ReadJoystick(const JoystickDevice& device, JoystickSnapshot& snapshot);
 
 }  // namespace tarvo::shell

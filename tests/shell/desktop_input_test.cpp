@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -100,9 +101,8 @@ TEST_F(DesktopInput, AControllerPluggedInFliesTheShipInBothOrientations) {
     ASSERT_GE(index, 0) << SDL_GetError();
     SDL_Joystick* pad = SDL_JoystickOpen(index);
     ASSERT_NE(pad, nullptr);
-    SDL_Delay(2);  // the controller is read at most once per host millisecond
-    runFrames(1);
-    ASSERT_NE(state().input->joystick.handle, nullptr);
+    // The program takes it up on its event loop, within kPlugCheckMs.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return state().input->joystick.handle != nullptr; }));
 
     // Horizontally the stick is the X pad; vertically buttons 4, 2, 1, 3 are X up, right,
     // down, left, which the turned console reports a quarter round.
@@ -133,8 +133,8 @@ TEST_F(DesktopInput, AControllerPluggedInFliesTheShipInBothOrientations) {
     SDL_JoystickDetachVirtual(index);
     SDL_Delay(2);
     runFrames(1);
-    EXPECT_EQ(state().input->joystick.handle, nullptr);
     EXPECT_FALSE(state().noWait);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return state().input->joystick.handle == nullptr; }));
 
     program_->shutDown();
     const std::string log = ReadText(folder_.path() / "Tarvo.log");

@@ -249,6 +249,9 @@ TEST_F(DemoInput, AControllerPluggedInWhileRunning) {
   SDL_Joystick* pad = SDL_JoystickOpen(index);  // our hand on it
   ASSERT_NE(pad, nullptr);
   Play(2);
+  EXPECT_EQ(input_.joystick.handle, nullptr) << "the poll itself opens nothing";
+  CheckJoystickPlugs(input_);  // as the program's event loop does every kPlugCheckMs
+  Play(2);
   ASSERT_NE(input_.joystick.handle, nullptr);
   ASSERT_FALSE(log.empty());
   EXPECT_NE(log.back().find("joystick: "), std::string::npos) << log.back();
@@ -303,8 +306,9 @@ TEST_F(DemoInput, AControllerPluggedInWhileRunning) {
   SDL_JoystickClose(pad);
   ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
   Play(2);
-  EXPECT_EQ(input_.joystick.handle, nullptr);
   EXPECT_EQ(console().buttons.start, 0);
+  CheckJoystickPlugs(input_);
+  EXPECT_EQ(input_.joystick.handle, nullptr);
   EXPECT_NE(log.back().find("removed"), std::string::npos) << log.back();
   EXPECT_EQ(CaptureFromJoystick(input_), -1);
 
