@@ -12,9 +12,6 @@ namespace tarvo::cart {
 
 namespace {
 
-constexpr std::uint32_t kWonderWitchSramSize = 0x40000;
-constexpr std::size_t kInternalEepromSize = 128;
-
 std::string InternalEepromPath(const std::string& programFolder) {
   return programFolder + "/Tarvo.eep";
 }
@@ -54,7 +51,7 @@ void LoadBatteryFiles(Console& console, const std::string& cartridgePath) {
   const BatteryFolders& folders = console.cart.folders;
   std::fill(memory.cartSram.begin(), memory.cartSram.end(), 0);
   std::fill(memory.cartEeprom.begin(), memory.cartEeprom.end(), 0);
-  memory.internalEeprom.assign(kInternalEepromSize, 0);
+  memory.internalEeprom.assign(core::kInternalEepromSize, 0);
   if (!folders.sramDir.empty()) {
     const std::string sav = SavFileName(folders.sramDir, cartridgePath);
     if (!memory.cartSram.empty()) {
@@ -80,11 +77,12 @@ bool SaveBatteryFiles(Console& console, const std::string& cartridgePath) {
       if (!WriteFileAtomically(sav, memory.cartEeprom)) ok = Report(console, sav);
     }
   }
-  if (!cart.folders.programFolder.empty() && memory.internalEeprom.size() == kInternalEepromSize) {
+  if (!cart.folders.programFolder.empty() &&
+      memory.internalEeprom.size() == core::kInternalEepromSize) {
     const std::string eep = InternalEepromPath(cart.folders.programFolder);
     if (!WriteFileAtomically(eep, memory.internalEeprom)) ok = Report(console, eep);
   }
-  if (!cart.folders.sramDir.empty() && memory.cartSram.size() == kWonderWitchSramSize &&
+  if (!cart.folders.sramDir.empty() && memory.cartSram.size() == core::kWonderWitchSramSize &&
       !memory.romImage.empty()) {
     const std::string image = WriteBackPath(cart, cartridgePath);
     // The raw image never replaces the archive it came from.

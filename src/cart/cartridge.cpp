@@ -20,7 +20,6 @@ namespace tarvo::cart {
 
 namespace {
 
-constexpr std::size_t kInternalEepromSize = 128;
 constexpr std::size_t kBankSize = 0x10000;
 
 // The five bytes of JMP FAR 2000:0000 that replace the code at image offset 0xFFFE8 of the
@@ -44,7 +43,7 @@ void Install(Console& console, CartridgeImage image, const std::string& path) {
   memory.romImage = std::move(image.bytes);
   memory.cartSram.assign(sramSize, 0);
   memory.cartEeprom.assign(eepromSize, 0);
-  memory.internalEeprom.assign(kInternalEepromSize, 0);
+  memory.internalEeprom.assign(core::kInternalEepromSize, 0);
   memory.sramMask = sramSize == 0 ? 0 : sramSize - 1;
   memory.eepromMask = eepromSize == 0 ? 0 : eepromSize - 1;
   memory.romBankMask = static_cast<std::uint32_t>(memory.romImage.size() / kBankSize) - 1;

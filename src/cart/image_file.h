@@ -17,7 +17,7 @@ namespace tarvo::cart {
 class RegularFile;
 
 constexpr std::size_t kMaxPathLength = 1023;
-// No cartridge is larger than 16 MiB; anything above this is refused before it is allocated.
+// No cartridge is larger than 64 MiB; anything above this is refused before it is allocated.
 constexpr std::size_t kMaxImageBytes = 64u << 20;
 // An image needs at least one whole 64 KB bank, the one the reset vector lies in.
 constexpr std::size_t kMinImageBytes = 0x10000;

@@ -1,7 +1,6 @@
 #include "core/log.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "core/console.h"
 
@@ -18,14 +17,6 @@ void LogLine(Console& console, const char* format, ...) {
                          ? static_cast<std::size_t>(length)
                          : sizeof text - 1;
   console.hooks.log(std::string_view(text, size));
-}
-
-LocalTime HostLocalTime() {
-  std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  localtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
 }  // namespace tarvo

@@ -1,6 +1,7 @@
 #pragma once
 // The records of the machine core: ports, memories, timers, flash, serial queues, EEPROM/clock.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,9 @@ constexpr int kSpriteLatchLine = 140;
 constexpr int kSlicesPerLine = 8;
 constexpr std::int32_t kCyclesPerSlice = 32;
 constexpr int kMaxSprites = 128;
+// A cartridge with 256 KB of RAM is a WonderWitch cartridge.
+constexpr std::size_t kWonderWitchSramSize = 0x40000;
+constexpr std::size_t kInternalEepromSize = 128;  // the console's own EEPROM, in bytes
 
 // The 256 one-byte I/O ports, port n at byte n.
 using IoPorts = std::array<std::uint8_t, 256>;

@@ -9,9 +9,8 @@
 
 namespace tarvo::core {
 
-// A cartridge with 256 KB of RAM is a WonderWitch cartridge: its flash is mapped into the RAM
-// window while port 0xC1 selects bank 8 or above.
-constexpr std::size_t kWonderWitchSramSize = 0x40000;
+// A WonderWitch cartridge's flash is mapped into the RAM window while port 0xC1 selects bank 8
+// or above.
 constexpr std::uint8_t kFlashStatus = 0xA0;
 constexpr std::uint8_t kOpenBus = 0xFF;  // what a read returns where no memory answers
 
