@@ -95,6 +95,11 @@ void XmodemDialog::done(int result) {
   QDialog::done(result);
 }
 
+void XmodemDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  window_.present();
+}
+
 void XmodemDialog::sendFile() {
   std::string& kept = window_.state().xmodemPath;
   const QString chosen = chooser_(this, Choice::kSend, QString::fromStdString(kept));

@@ -48,6 +48,10 @@ class XmodemDialog : public QDialog {
   // "CLOSE" or a cancel: the transfers are given up and the dialog goes.
   void done(int result) override;
 
+ protected:
+  // Moving the dialog repaints the picture it uncovers.
+  void moveEvent(QMoveEvent* event) override;
+
  private:
   void sendFile();
   void receiveFile();
