@@ -5,6 +5,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "shell/audio_cursor_device.h"
 #include "shell/audio_queue_device.h"
 #include "shell/command_table.h"
@@ -87,6 +92,20 @@ TEST_F(AudioProgram, TheSoundMenuReopensTheDevice) {
   const std::string log = test::ReadText(folder_.path() / "Tarvo.log");
   EXPECT_NE(log.find("sound: WaveOut "), std::string::npos) << log;
   EXPECT_NE(log.find("sound: DirectSound "), std::string::npos) << log;
+}
+
+TEST_F(AudioProgram, ADeviceThatDoesNotOpenIsShownUnderWsSoundAndTheGameRunsOn) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string kept = old ? old : "";
+  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Start("[SOUND]\nSOUND_DEVICE=1\n");
+  ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+  EXPECT_EQ(boxes_, (std::vector<std::pair<QString, QString>>{
+                        {"WsSound", "Could not create direct sounnd object"}}));
+  EXPECT_EQ(console().output.device, nullptr);
+  const std::uint32_t frameTick = console().ports[0xAA];
+  runFrames(10);
+  EXPECT_EQ(static_cast<std::uint8_t>(console().ports[0xAA] - frameTick), 10);
 }
 
 }  // namespace
