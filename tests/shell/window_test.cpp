@@ -112,6 +112,28 @@ TEST_F(WindowTest, TheRateTextOnceASecondAndAHeldMessageSurvivesOneUpdate) {
   EXPECT_TRUE(window().statusBar()->currentMessage().endsWith("Skip rate 0/10"));
 }
 
+TEST_F(WindowTest, TheStepRunsAtMostTenFramesAndNoWaitRunsOneAtOnce) {
+  start({DemoCartridge()});
+  stepAt(now_);
+  const std::uint32_t loaded = now_;
+  // 25 frames due (332 ms): 10 run, the account moves on by all 25.
+  state().pacing.skipIndex = 2;  // counts down to 1: no extra frame at skip rate 0
+  EXPECT_EQ(stepAt(loaded + 332), 0);
+  EXPECT_EQ(state().pacing.framesRun, 10);
+  EXPECT_EQ(state().pacing.timeBase, loaded + 331);
+  // Nothing due: the step asks for 2 ms.
+  EXPECT_EQ(stepAt(loaded + 332), 2);
+  EXPECT_EQ(state().pacing.framesRun, 10);
+  // NO WAIT (as the input poll last left it): a frame at the same millisecond.
+  state().noWait = true;
+  EXPECT_EQ(stepAt(loaded + 332), 0);
+  EXPECT_EQ(state().pacing.framesRun, 11);
+  // Paused: 1 ms, no frames.
+  state().emulationRunning = false;
+  EXPECT_EQ(stepAt(loaded + 2000), 1);
+  EXPECT_EQ(state().pacing.framesRun, 11);
+}
+
 TEST_F(WindowTest, SigtermClosesTheWindowAndTheShutDownWritesTheSettings) {
   start({});
   window().show();
