@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/log_file.h"
 #include "shell/main_window.h"
 #include "shell/program.h"
+#include "shell/program_folder.h"
 #include "shell/program_icon.h"
 
 namespace {
@@ -22,6 +24,12 @@ bool DisplayAvailable() {
 
 int main(int argc, char** argv) {
   if (!DisplayAvailable()) {
+    // The window cannot be made: logged as a failed start, and said on the terminal.
+    tarvo::shell::LogFile log;
+    if (log.open(tarvo::shell::FindProgramFolder() + "/Tarvo.log")) {
+      log.write(tarvo::shell::BannerText());
+      log.write("Can't register window class 'TarvoWndclass'\n\n");
+    }
     std::fprintf(stderr, "tarvo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return EXIT_FAILURE;
   }
