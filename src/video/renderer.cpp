@@ -34,30 +34,12 @@ constexpr std::uint8_t kIndex0ClearInColour = 0x40;  // port 0x60 bit 6
 
 constexpr int kMapBytes = 0x800;  // 32 x 32 entries of 2 bytes
 
-// What a line draws with: host pixels per palette (p * 16 + c) and the colour-mode rule that
-// makes colour index 0 transparent in every palette.
-struct LineColours {
-  const std::uint32_t* palettes;
-  bool index0AlwaysClear;
-};
-
-// Colour index 0 is transparent in palettes 4-7 and 12-15, and in every palette when the colour
-// modes ask for it.
-bool Index0Clear(int palette, const LineColours& colours) {
-  return (palette & 4) != 0 || colours.index0AlwaysClear;
-}
-
-// A window mask for line y: inside x0..min(x1, 223), when y0 <= y <= y1, the opposite of
-// `outside`; `outside` everywhere else.
-void BuildWindow(LineMask& mask, const core::IoPorts& ports, int base, int y, bool outside) {
-  mask.fill(outside ? 1 : 0);
-  const int x0 = ports[base];
-  const int y0 = ports[base + 1];
-  const int x1 = std::min<int>(ports[base + 2], kScreenWidth - 1);
-  const int y1 = ports[base + 3];
-  if (y < y0 || y > y1 || x0 > x1) return;
-  std::fill(mask.begin() + x0, mask.begin() + x1 + 1, outside ? 0 : 1);
-}
+// A line is drawn as colour indices into the line's colour table (palette * 16 + index), then
+// turned into host pixels once. Both the index line and the masks have eight bytes of margin on
+// each side, so that every tile row, also one cut by the line's ends, is put eight pixels at once
+// as one word; what falls into the margins is never shown.
+constexpr int kMargin = 8;
+using PaddedLine = std::array<std::uint8_t, kMargin + kScreenWidth + kMargin>;
 
 // A tile row, a mask or a draw decision as eight bytes in one word, pixel i in byte i (the
 // byte order of the host, which must be little-endian for that).
@@ -71,157 +53,144 @@ inline void Store8(std::uint8_t* bytes, std::uint64_t word) {
   std::memcpy(bytes, &word, 8);
 }
 constexpr std::uint64_t kEveryByte1 = 0x0101010101010101ull;
+constexpr std::uint64_t kAllBytes = ~0ull;
 
-// 1 in each byte whose colour index (0..15) is not 0.
-inline std::uint64_t NonZero(std::uint64_t indices) {
-  return (indices | (indices >> 1) | (indices >> 2) | (indices >> 3)) & kEveryByte1;
+// 0xFF in each byte whose colour index (0..15) is not 0, 0x00 in the others: adding 0x7F to a
+// byte of at most 0x0F sets its top bit exactly when it is not 0, and never carries.
+inline std::uint64_t Opaque(std::uint64_t indices) {
+  const std::uint64_t top = (indices + 0x7F * kEveryByte1) & (0x80 * kEveryByte1);
+  return (top >> 7) * 0xFF;
 }
 
-// Pixel i := pal[index i] where byte i of `draw` is 1.
-inline void Put8(std::uint64_t indices, std::uint64_t draw, std::uint32_t* out,
-                 const std::uint32_t* pal) {
-  if (draw == kEveryByte1) {
-    for (int i = 0; i < 8; ++i) out[i] = pal[(indices >> (8 * i)) & 0xFF];
-  } else if (draw != 0) {
-    for (int i = 0; i < 8; ++i) {
-      const std::uint32_t pixel = pal[(indices >> (8 * i)) & 0xFF];
-      out[i] = ((draw >> (8 * i)) & 1) ? pixel : out[i];
-    }
-  }
+// The draw mask of a tile row: every pixel, or only those whose index is not 0.
+inline std::uint64_t RowMask(std::uint64_t indices, bool clear0) {
+  return clear0 ? Opaque(indices) : kAllBytes;
 }
 
-// Puts `n` pixels of a tile row over the line. Index 0 is kept as the pixel below when `clear0`
-// is set; screen 2 draws only where its mask is 1 and clears the mask where it is transparent.
-template <bool kScreen2>
-inline void PutPixels(const std::uint8_t* row, std::uint32_t* out, std::uint8_t* mask,
-                      const std::uint32_t* pal, bool clear0, int n) {
-  if (n == 8) {
-    const std::uint64_t indices = Load8(row);
-    std::uint64_t draw = clear0 ? NonZero(indices) : kEveryByte1;
-    if constexpr (kScreen2) {
-      draw &= Load8(mask);
-      Store8(mask, draw);
-    }
-    Put8(indices, draw, out, pal);
-    return;
-  }
-  const std::uint8_t keep0 = clear0 ? 0 : 1;
-  for (int i = 0; i < n; ++i) {
-    const std::uint8_t c = row[i];
-    std::uint8_t draw = (c | keep0) != 0;
-    if constexpr (kScreen2) {
-      draw &= mask[i];
-      mask[i] = draw;
-    }
-    out[i] = draw ? pal[c] : out[i];
-  }
+// Bytes of the palette's first colour index, one per pixel.
+inline std::uint64_t PaletteBytes(int palette) {
+  return static_cast<std::uint64_t>(palette << 4) * kEveryByte1;
+}
+
+// Pixels under `draw` (0xFF bytes) take the tile row's indices in `palette`.
+inline void Put8(std::uint8_t* line, std::uint64_t indices, std::uint64_t palette,
+                 std::uint64_t draw) {
+  Store8(line, (Load8(line) & ~draw) | ((indices | palette) & draw));
+}
+
+// Colour index 0 is transparent in palettes 4-7 and 12-15, and in every palette when the colour
+// modes ask for it.
+bool Index0Clear(int palette, bool index0AlwaysClear) {
+  return (palette & 4) != 0 || index0AlwaysClear;
+}
+
+// A window mask for line y: inside x0..min(x1, 223), when y0 <= y <= y1, the opposite of
+// `outside`; `outside` everywhere else; 0 in the margins.
+void BuildWindow(PaddedLine& mask, const core::IoPorts& ports, int base, int y, bool outside) {
+  std::uint8_t* row = mask.data() + kMargin;
+  std::fill(row, row + kScreenWidth, outside ? 0xFF : 0x00);
+  const int x0 = ports[base];
+  const int y0 = ports[base + 1];
+  const int x1 = std::min<int>(ports[base + 2], kScreenWidth - 1);
+  const int y1 = ports[base + 3];
+  if (y < y0 || y > y1 || x0 > x1) return;
+  std::fill(row + x0, row + x1 + 1, outside ? 0x00 : 0xFF);
 }
 
 // One layer across the line: the map row at (scrollY + y), starting `scrollX & 7` pixels into the
-// tile at map column scrollX / 8, wrapping every 32 columns.
+// tile at map column scrollX / 8, wrapping every 32 columns. Screen 2 draws only where its mask
+// is set and clears the mask where it is transparent; a whole tile it may not draw anywhere is
+// not fetched at all.
 template <bool kScreen2>
-void DrawLayer(Console& console, std::uint32_t* out, int y, int scrollX, int scrollY,
-               std::uint32_t mapBase, const LineColours& colours) {
-  const auto& ram = console.memory.internalRam;
-  std::uint8_t* mask = console.video.screen2Mask.data();
+void DrawLayer(Console& console, const TileRows& rows, std::uint8_t* line, std::uint8_t* mask,
+               int y, int scrollX, int scrollY, std::uint32_t mapBase, bool index0AlwaysClear) {
   const int v = (scrollY + y) & 0xFF;
-  const std::uint32_t mapRow = mapBase + static_cast<std::uint32_t>(v / 8) * 64;
+  const std::uint8_t* map =
+      console.memory.internalRam.data() + mapBase + static_cast<std::uint32_t>(v / 8) * 64;
   const int tileRow = v & 7;
-  int column = scrollX / 8;
-  int start = scrollX & 7;
-  int x = 0;
-  while (x < kScreenWidth) {
-    const int count = std::min(8 - start, kScreenWidth - x);
-    bool wanted = true;
+  const int fine = scrollX & 7;
+  const int column = scrollX / 8;
+  // 28 whole tiles, or 27 between two cut ones.
+  const int last = fine == 0 ? 27 : 28;
+  for (int k = 0; k <= last; ++k) {
+    const int x = k * 8 - fine;
     if constexpr (kScreen2) {
-      // A whole tile windowed out is not fetched at all.
-      wanted = count != 8 || Load8(mask + x) != 0;
+      const bool whole = fine == 0 || (k != 0 && k != last);
+      if (whole && Load8(mask + x) == 0) continue;
     }
-    if (wanted) {
-      const std::uint32_t at = mapRow + static_cast<std::uint32_t>(column & 31) * 2;
-      const int entry = ram[at] | (ram[at + 1] << 8);
-      const int palette = (entry >> 9) & 0x0F;
-      const TileRow row = GetTileRow(console, entry & 0x1FF, tileRow, (entry & 0x8000) != 0,
-                                     (entry & 0x4000) != 0, (entry & 0x2000) != 0);
-      PutPixels<kScreen2>(row.data() + start, out + x, mask + x, colours.palettes + palette * 16,
-                          Index0Clear(palette, colours), count);
+    const std::uint8_t* at = map + ((column + k) & 31) * 2;
+    const int entry = at[0] | (at[1] << 8);
+    const int palette = (entry >> 9) & 0x0F;
+    const std::uint64_t indices =
+        Load8(FetchTileRow(console, rows, entry, tileRow, (entry & 0x8000) != 0,
+                           (entry & 0x4000) != 0, (entry & 0x2000) != 0));
+    std::uint64_t draw = RowMask(indices, Index0Clear(palette, index0AlwaysClear));
+    if constexpr (kScreen2) {
+      draw &= Load8(mask + x);
+      Store8(mask + x, draw);
     }
-    x += count;
-    start = 0;
-    ++column;
+    Put8(line + x, indices, PaletteBytes(palette), draw);
   }
 }
 
-// The latched sprites from the last entry to the first, so that lower entries end up in front.
-void DrawSprites(Console& console, std::uint32_t* out, int y, const LineColours& colours) {
+// The sprites on each line, last entry first, worked out again only when the latched table
+// differs from the one they were worked out from. A y above 248 stands for y - 256, so a sprite
+// covers line l exactly when (l - y) mod 256 is below 8.
+void UpdateSpriteLines(VideoState& video, const core::LatchedSprites& sprites) {
+  SpriteLines& lines = video.spriteLines;
+  if (lines.valid && lines.from.count == sprites.count && lines.from.entries == sprites.entries) {
+    return;
+  }
+  lines.from = sprites;
+  lines.valid = true;
+  lines.counts.fill(0);
+  const int count = std::min<int>(sprites.count, core::kMaxSprites);
+  for (int i = count - 1; i >= 0; --i) {
+    const int y = sprites.entries[i * 4 + 2];
+    for (int r = 0; r < 8; ++r) {
+      const int l = (y + r) & 0xFF;
+      if (l < kScreenHeight) lines.sprites[l][lines.counts[l]++] = static_cast<std::uint8_t>(i);
+    }
+  }
+}
+
+// The latched sprites on the line from the last entry to the first, so that lower entries end up
+// in front.
+void DrawSprites(Console& console, const TileRows& rows, std::uint8_t* line,
+                 const std::uint8_t* screen2, int y, bool index0AlwaysClear) {
   VideoState& video = console.video;
   const auto& ports = console.ports;
   const auto& sprites = console.machine.latchedSprites;
-  const int count = std::min<int>(sprites.count, core::kMaxSprites);
-  // The sprites on this line, last entry first. A y above 248 stands for y - 256, so the line
-  // is covered exactly when (y - sprite y) mod 256 is below 8. The test runs over every entry
-  // at once; the list is then gathered eight entries at a time.
-  std::array<std::uint8_t, core::kMaxSprites> hit;
-  for (int i = 0; i < core::kMaxSprites; ++i) {
-    hit[i] = (i < count) & (((y - sprites.entries[i * 4 + 2]) & 0xF8) == 0);
-  }
-  std::array<std::uint8_t, core::kMaxSprites> onLine;
-  int visible = 0;
-  for (int group = core::kMaxSprites - 8; group >= 0; group -= 8) {
-    if (Load8(hit.data() + group) == 0) continue;
-    for (int i = group + 7; i >= group; --i) {
-      onLine[visible] = static_cast<std::uint8_t>(i);
-      visible += hit[i];
-    }
-  }
+  UpdateSpriteLines(video, sprites);
+  const int visible = video.spriteLines.counts[y];
   if (visible == 0) return;
 
-  // The sprite window for both sides at once; it depends only on the line.
+  // The sprite window for both sides at once; it depends only on the line. [0] for sprites drawn
+  // inside the window, [1] for those drawn outside it.
+  std::array<PaddedLine, 2> window;
   if (ports[kDisplayControl] & kSpriteWindowOn) {
-    BuildWindow(video.spriteWindowMask[0], ports, kSpriteWindow, y, false);
-    BuildWindow(video.spriteWindowMask[1], ports, kSpriteWindow, y, true);
+    BuildWindow(window[0], ports, kSpriteWindow, y, false);
+    BuildWindow(window[1], ports, kSpriteWindow, y, true);
   } else {
-    video.spriteWindowMask[0].fill(1);
-    video.spriteWindowMask[1].fill(1);
+    for (PaddedLine& side : window) {
+      side.fill(0);
+      std::fill(side.begin() + kMargin, side.begin() + kMargin + kScreenWidth, 0xFF);
+    }
   }
 
   for (int n = 0; n < visible; ++n) {
-    const std::uint8_t* e = sprites.entries.data() + onLine[n] * 4;
+    const std::uint8_t* e = sprites.entries.data() + video.spriteLines.sprites[y][n] * 4;
     int sx = e[3];
     if (sx > 248) sx -= 256;
     if (sx >= kScreenWidth) continue;
     const int entry = e[0] | (e[1] << 8);
-    const TileRow row = GetTileRow(console, entry & 0x1FF, (y - e[2]) & 7, (entry & 0x8000) != 0,
-                                   (entry & 0x4000) != 0, false);
+    const std::uint64_t indices = Load8(FetchTileRow(
+        console, rows, entry, (y - e[2]) & 7, (entry & 0x8000) != 0, (entry & 0x4000) != 0, false));
     const int palette = 8 + ((entry >> 9) & 7);
-    const std::uint32_t* pal = colours.palettes + palette * 16;
-    const bool clear0 = Index0Clear(palette, colours);
-    const bool inFront = (entry & 0x2000) != 0;
-    const LineMask& window = video.spriteWindowMask[(entry >> 12) & 1];
-    if (sx >= 0 && sx <= kScreenWidth - 8) {
-      // Wholly on the line: eight pixels at once.
-      const std::uint64_t indices = Load8(row.data());
-      std::uint64_t draw = (clear0 ? NonZero(indices) : kEveryByte1) & Load8(window.data() + sx);
-      if (!inFront) draw &= ~Load8(video.screen2Mask.data() + sx);
-      Put8(indices, draw, out + sx, pal);
-      continue;
-    }
-    const std::uint8_t keep0 = clear0 ? 0 : 1;
-    int first = 0;
-    int width = 8;
-    if (sx < 0) {
-      first = -sx;
-      width = 8 + sx;
-      sx = 0;
-    }
-    width = std::min(width, kScreenWidth - sx);
-    for (int k = 0; k < width; ++k) {
-      const int x = sx + k;
-      const std::uint8_t c = row[first + k];
-      const int draw = static_cast<int>((c | keep0) != 0) & static_cast<int>(window[x] != 0) &
-                       static_cast<int>((inFront | (video.screen2Mask[x] ^ 1)) != 0);
-      out[x] = draw ? pal[c] : out[x];
-    }
+    std::uint64_t draw = RowMask(indices, Index0Clear(palette, index0AlwaysClear)) &
+                         Load8(window[(entry >> 12) & 1].data() + kMargin + sx);
+    if ((entry & 0x2000) == 0) draw &= ~Load8(screen2 + sx);  // behind screen 2's pixels
+    Put8(line + sx, indices, PaletteBytes(palette), draw);
   }
 }
 
@@ -238,6 +207,9 @@ void ResolveMonoColours(VideoState& video) {
   video.monoLineLevels = video.monoColors;
 }
 
+// Mono tiles hold indices 0..3 only, so index 4 of palette 0 is free for the background.
+constexpr std::uint8_t kMonoBackground = 4;
+
 }  // namespace
 
 void RenderLine(Console& console, int line) {
@@ -247,8 +219,9 @@ void RenderLine(Console& console, int line) {
   const std::uint8_t control = ports[kDisplayControl];
   std::uint32_t* out = video.frame.data() + line * kScreenWidth;
 
-  LineColours colours{};
-  std::uint32_t background = 0;
+  const std::uint32_t* colours = nullptr;
+  std::uint8_t background = 0;
+  bool index0AlwaysClear = false;
   if (video.renderMode == kModeMono) {
     // Mono: palette entry -> shade index -> level -> host pixel, resolved again only when a
     // table changed since the last line.
@@ -256,38 +229,54 @@ void RenderLine(Console& console, int line) {
         video.monoLineLevels != video.monoColors) {
       ResolveMonoColours(video);
     }
-    colours = {video.monoLineColors.data(), false};
-    background = video.monoColors[video.shadeTable[ports[kBackColor] & 7] & 0x0F];
+    video.monoLineColors[kMonoBackground] =
+        video.monoColors[video.shadeTable[ports[kBackColor] & 7] & 0x0F];
+    colours = video.monoLineColors.data();
+    background = kMonoBackground;
   } else {
-    colours = {video.colorPalette.data(), (ports[kDisplayMode] & kIndex0ClearInColour) != 0};
-    background = video.colorPalette[ports[kBackColor]];
+    colours = video.colorPalette.data();
+    background = ports[kBackColor];
+    index0AlwaysClear = (ports[kDisplayMode] & kIndex0ClearInColour) != 0;
   }
 
-  std::fill(out, out + kScreenWidth, background);
+  const bool screen1 = (control & kScreen1On) && video.layers.screen1;
+  const bool screen2 = (control & kScreen2On) && video.layers.screen2;
+  const bool sprites =
+      (control & kSpritesOn) && console.machine.latchedSprites.count != 0 && video.layers.sprites;
+  if (!screen1 && !screen2 && !sprites) {
+    std::fill(out, out + kScreenWidth, colours[background]);
+    return;
+  }
 
-  if ((control & kScreen1On) && video.layers.screen1) {
+  const TileRows rows = TileRowsOf(video);
+  PaddedLine indices;
+  indices.fill(background);
+  std::uint8_t* row = indices.data() + kMargin;
+  // Screen2Mask: 0xFF where screen 2 put a pixel; nothing of screen 2 is in front of the sprites
+  // while it is off.
+  PaddedLine screen2Mask{};
+  std::uint8_t* mask = screen2Mask.data() + kMargin;
+
+  if (screen1) {
     const std::uint32_t map = (ports[kMapBase] & 0x0F) * kMapBytes;
-    DrawLayer<false>(console, out, line, ports[kScreen1Scroll], ports[kScreen1Scroll + 1], map,
-                     colours);
+    DrawLayer<false>(console, rows, row, nullptr, line, ports[kScreen1Scroll],
+                     ports[kScreen1Scroll + 1], map, index0AlwaysClear);
   }
-  if ((control & kScreen2On) && video.layers.screen2) {
+  if (screen2) {
     switch (control & kScreen2WindowMode) {
-      case kScreen2Inside:
-        BuildWindow(video.screen2Mask, ports, kScreen2Window, line, false);
-        break;
-      case kScreen2Outside:
-        BuildWindow(video.screen2Mask, ports, kScreen2Window, line, true);
-        break;
-      default: video.screen2Mask.fill(1); break;
+      case kScreen2Inside: BuildWindow(screen2Mask, ports, kScreen2Window, line, false); break;
+      case kScreen2Outside: BuildWindow(screen2Mask, ports, kScreen2Window, line, true); break;
+      default: std::fill(mask, mask + kScreenWidth, 0xFF); break;
     }
     const std::uint32_t map = ((ports[kMapBase] >> 4) & 0x0F) * kMapBytes;
-    DrawLayer<true>(console, out, line, ports[kScreen2Scroll], ports[kScreen2Scroll + 1], map,
-                    colours);
-  } else {
-    video.screen2Mask.fill(0);  // nothing of screen 2 in front of the sprites
+    DrawLayer<true>(console, rows, row, mask, line, ports[kScreen2Scroll],
+                    ports[kScreen2Scroll + 1], map, index0AlwaysClear);
   }
-  if ((control & kSpritesOn) && console.machine.latchedSprites.count != 0 && video.layers.sprites) {
-    DrawSprites(console, out, line, colours);
+  if (sprites) DrawSprites(console, rows, row, mask, line, index0AlwaysClear);
+
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    const std::uint64_t eight = Load8(row + x);
+    for (int i = 0; i < 8; ++i) out[x + i] = colours[(eight >> (8 * i)) & 0xFF];
   }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/machine_state.h"
 #include "video/palette.h"
 
 namespace tarvo::video {
@@ -23,8 +24,6 @@ using MonoTileCache = std::array<std::uint8_t, kMonoTileCount * kTileBytes>;
 using ColorTileCache = std::array<std::uint8_t, kColorTileCount * kTileBytes>;
 // 1 = the cached tile no longer matches internal RAM and is decoded again when next drawn.
 using StaleFlags = std::array<std::uint8_t, kColorTileCount>;
-// One byte per pixel of the line being drawn.
-using LineMask = std::array<std::uint8_t, kScreenWidth>;
 
 // Tile formats selected by port 0x60 bits 5-7: bit 2 colour, bit 1 four bits per pixel, bit 0
 // packed pixels.
@@ -47,6 +46,15 @@ constexpr StaleFlags AllStale() {
   for (auto& flag : flags) flag = 1;
   return flags;
 }
+
+// The latched sprites that cover each visible line, last entry first, and the latched table
+// they were worked out from.
+struct SpriteLines {
+  bool valid = false;
+  core::LatchedSprites from;
+  std::array<std::uint8_t, kScreenHeight> counts{};
+  std::array<std::array<std::uint8_t, core::kMaxSprites>, kScreenHeight> sprites{};
+};
 
 struct VideoState {
   FrameBuffer frame{};     // FrameBuffer
@@ -71,13 +79,10 @@ struct VideoState {
 
   LayerSwitches layers;  // LayerSwitches
 
-  // Scratch of the line being drawn.
-  LineMask screen2Mask{};  // Screen2Mask: 1 where screen 2 put a pixel
-  // SpriteWindowMask, for both window sides at once: [0] for sprites drawn inside the sprite
-  // window, [1] for sprites drawn outside it; 1 where such a sprite may put a pixel.
-  std::array<LineMask, 2> spriteWindowMask{};
+  // The sprites of each line, worked out from a copy of the latched table.
+  SpriteLines spriteLines;
   // The mono palettes resolved to host pixels for the line: palette p, index c at p * 16 + c
-  // (c 0..3; the other entries stay 0), laid out like colorPalette.
+  // (c 0..3), laid out like colorPalette; entry 4 holds the line's background.
   std::array<std::uint32_t, 256> monoLineColors{};
   // The tables monoLineColors was resolved from; it is resolved again when they differ.
   std::array<std::uint8_t, 8> monoLineShades{};
