@@ -99,7 +99,7 @@ void UnloadCartridge(Console& console) {
   memory.sramMask = 0;
   memory.eepromMask = 0;
   memory.romBankMask = 0;
-  core::UpdateRomWindows(console);
+  core::UpdateReadWindows(console);
   console.cart.footer = {};
   video::TileCacheFree(console);
   console.machine.latchedSprites = {};

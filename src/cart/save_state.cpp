@@ -111,7 +111,7 @@ void RestoreState(Console& console, StateReader& in) {
   in.GetBlock(console.memory.internalRam);
   in.GetBlock(console.memory.cartSram);
   in.GetBlock(console.ports);
-  core::UpdateRomWindows(console);
+  core::UpdateReadWindows(console);
   video::VideoState& video = console.video;
   for (std::uint8_t& level : video.shadeTable) {
     in.GetField(level, 1);

@@ -190,7 +190,7 @@ void PortWrite(Console& console, std::uint32_t port, std::uint8_t value) {
     case 0xC2:
     case 0xC3:
       ports[p] = value;
-      UpdateRomWindows(console);  // the ROM windows move
+      UpdateReadWindows(console);  // the ROM windows move
       break;
     default: break;
   }

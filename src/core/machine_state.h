@@ -21,11 +21,18 @@ constexpr std::size_t kInternalEepromSize = 128;  // the console's own EEPROM, i
 // The 256 one-byte I/O ports, port n at byte n.
 using IoPorts = std::array<std::uint8_t, 256>;
 
-constexpr std::array<std::int64_t, 16> NoRomWindows() {
-  std::array<std::int64_t, 16> windows{};
-  windows.fill(-1);
-  return windows;
-}
+// Where a read of each 64 KB bank lands when it reaches one whole 64 KB block of memory
+// (internal RAM, a ROM window), else null: such a read takes the full decode. Kept by
+// UpdateReadWindows. A copy starts empty, since the pointers would reach the original's memories.
+struct ReadWindows {
+  std::array<const std::uint8_t*, 16> bank{};
+  ReadWindows() = default;
+  ReadWindows(const ReadWindows&) {}
+  ReadWindows& operator=(const ReadWindows&) {
+    bank.fill(nullptr);
+    return *this;
+  }
+};
 
 // Every emulated memory the cartridge load sizes. The vectors are empty while no cartridge is
 // loaded; `InternalRam` is a fixed block because every access of the CPU may reach it.
@@ -38,10 +45,7 @@ struct Memories {
   std::uint32_t sramMask = 0;                       // SramMask = SramSize - 1 (0 when none)
   std::uint32_t eepromMask = 0;                     // EepromMask = EepromSize - 1 (0 when none)
   std::uint32_t romBankMask = 0;                    // whole 64 KB banks of the image, minus one
-  // Where each bank's 64 KB start in romImage while the bank ports map a whole 64 KB of the
-  // image there (banks 2-15), -1 where a read takes the long way (banks 0 and 1, open bus).
-  // Kept by UpdateRomWindows; an index rather than a pointer, so a copied record stays right.
-  std::array<std::int64_t, 16> romWindow = NoRomWindows();
+  ReadWindows readWindows;                          // the direct read windows of the banks
 };
 
 struct Timer {

@@ -84,22 +84,24 @@ std::uint8_t MemoryReadSlow(const Console& console, std::uint32_t address) {
   }
 }
 
-void UpdateRomWindows(Console& console) {
+void UpdateReadWindows(Console& console) {
   Memories& memory = console.memory;
   const IoPorts& ports = console.ports;
   const std::size_t size = memory.romImage.size();
   constexpr std::size_t kBank = 0x10000;
-  memory.romWindow = NoRomWindows();
+  auto& window = memory.readWindows.bank;
+  window.fill(nullptr);
+  window[0] = memory.internalRam.data();
   // Banks 2 and 3 count from the image's start.
   for (const std::uint32_t bank : {2u, 3u}) {
     const std::size_t start = std::size_t{ports[0xC0 + bank] & memory.romBankMask} * kBank;
-    if (start + kBank <= size) memory.romWindow[bank] = static_cast<std::int64_t>(start);
+    if (start + kBank <= size) window[bank] = memory.romImage.data() + start;
   }
   // Banks 4-15 count from its end.
   for (std::uint32_t bank = 4; bank < 16; ++bank) {
     const std::uint32_t linear = ((ports[0xC0] & 0x0Fu) << 4) | bank;
     const std::size_t below = (((0xFFu - linear) & memory.romBankMask) + std::size_t{1}) * kBank;
-    if (below <= size) memory.romWindow[bank] = static_cast<std::int64_t>(size - below);
+    if (below <= size) window[bank] = memory.romImage.data() + (size - below);
   }
 }
 

@@ -26,18 +26,14 @@ std::uint8_t MemoryReadSlow(const Console& console, std::uint32_t address);
 // Internal RAM and every ROM window that maps a whole 64 KB of the image are read directly; the
 // rest (cartridge RAM, flash status, open bus) through the full decode.
 inline std::uint8_t MemoryRead(Console& console, std::uint32_t address) {
-  const Memories& memory = console.memory;
-  const std::uint32_t bank = (address >> 16) & 0xF;  // at or above 1 MB wraps into the first
-  const std::uint32_t offset = address & 0xFFFF;
-  if (bank == 0) return memory.internalRam[offset];
-  const std::int64_t start = memory.romWindow[bank];
-  if (start >= 0) return memory.romImage.data()[start + offset];
+  const std::uint8_t* window = console.memory.readWindows.bank[(address >> 16) & 0xF];
+  if (window != nullptr) return window[address & 0xFFFF];
   return MemoryReadSlow(console, address);
 }
 
-// Recomputes the ROM windows from ports 0xC0, 0xC2, 0xC3 and the image: after a write of those
+// Recomputes the read windows from ports 0xC0, 0xC2, 0xC3 and the image: after a write of those
 // ports, a load or unload, and a restored state.
-void UpdateRomWindows(Console& console);
+void UpdateReadWindows(Console& console);
 
 // The write as the bank decode defines it, through the renderer's and sound generator's hooks.
 void MemoryWriteSlow(Console& console, std::uint32_t address, std::uint8_t value);

@@ -160,6 +160,21 @@ TEST(MemoryMap, RomWindowsFollowRestoredStatesAndUnloads) {
   EXPECT_EQ(MemoryRead(*console, 0xFFFFF), 0xFF);
 }
 
+// A copied memory record reads its own memories, never the original's.
+TEST(MemoryMap, CopiedMemoriesReadTheirOwnBytes) {
+  auto original = TaggedConsole(0x20000);
+  auto copy = MakeConsole();
+  copy->memory = original->memory;
+  copy->ports = original->ports;
+  copy->memory.internalRam[0x0100] = 0x5A;
+  copy->memory.romImage[0x10000 + kTagOffset] = 0xA5;
+  original->memory.internalRam[0x0100] = 0x11;
+  EXPECT_EQ(MemoryRead(*copy, 0x0100), 0x5A);
+  EXPECT_EQ(MemoryRead(*copy, 0xF0000 + kTagOffset), 0xA5);
+  EXPECT_EQ(MemoryRead(*original, 0x0100), 0x11);
+  EXPECT_EQ(MemoryRead(*original, 0xF0000 + kTagOffset), 1);
+}
+
 TEST(MemoryMap, CartridgeRamIsMaskedAndBanked) {
   auto console = TaggedConsole(0x10000, 0x01);  // 8 KB RAM
   for (std::uint8_t bank : {0x00, 0x01, 0x3F, 0xFF}) {
