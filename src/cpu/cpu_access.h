@@ -129,11 +129,15 @@ inline std::uint32_t SecondWordAddress(std::uint32_t linear) {
 
 // ---- Instruction fetch ------------------------------------------------------------------------
 
+// The byte at CS:ip, setting the code window up for CS when the segment allows it.
+std::uint8_t FetchSlow(Console& c, std::uint16_t ip);
+
 inline std::uint8_t Fetch8(Console& c) {
   CpuState& cpu = c.cpu;
-  const std::uint32_t a = SegBase(cpu, kCS) + cpu.regs[kIP];
-  cpu.regs[kIP] = static_cast<std::uint16_t>(cpu.regs[kIP] + 1);
-  return Read8(c, a);
+  const std::uint16_t ip = cpu.regs[kIP];
+  cpu.regs[kIP] = static_cast<std::uint16_t>(ip + 1);
+  if (cpu.code.segment == cpu.regs[kCS]) return cpu.code.base[ip];
+  return FetchSlow(c, ip);
 }
 inline std::uint16_t Fetch16(Console& c) {
   const std::uint32_t lo = Fetch8(c);

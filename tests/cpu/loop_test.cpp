@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/io_ports.h"
 #include "cpu_rig.h"
 
 namespace tarvo::test {
@@ -72,6 +73,47 @@ TEST(CpuLoop, FetchWrapsWithinTheCodeSegment) {
   EXPECT_EQ(rig.Step(), 1);
   EXPECT_EQ(rig.Get(kAx) & 0xFF, 0x42u);
   EXPECT_EQ(rig.Ip(), 1u);
+}
+
+// Instruction fetch sees code rewritten in RAM, follows the bank ports that move a code segment's
+// ROM, and reads a segment that straddles two banks from whatever each bank maps.
+TEST(CpuLoop, FetchFollowsRewrittenCodeAndMovedBanks) {
+  // Image banks 0 and 1 hold MOV AL,55h and MOV AL,33h at their start, bank 2 MOV AL,77h at its
+  // offset FFF0, bank 3 (the last) the rig's MOV AL,66h.
+  std::vector<std::uint8_t> image = MakeImage({0xB0, 0x66}, {.size = 0x40000});
+  image[0x00000] = 0xB0;
+  image[0x00001] = 0x55;
+  image[0x10000] = 0xB0;
+  image[0x10001] = 0x33;
+  image[0x2FFF0] = 0xB0;
+  image[0x2FFF1] = 0x77;
+  CpuRig rig({0x90});
+  InstallImage(*rig.console, image);
+  const auto runAt = [&rig](std::uint32_t cs, std::uint32_t ip) {
+    rig.Set(kCs, cs);
+    rig.Set(kIp, ip);
+    rig.Step();
+    return rig.Get(kAx) & 0xFF;
+  };
+
+  rig.PokeWord(0x1000, 0x11B0);  // MOV AL,11h in RAM at 0100:0000
+  EXPECT_EQ(runAt(0x0100, 0), 0x11u);
+  rig.Poke(0x1001, 0x22);
+  EXPECT_EQ(runAt(0x0100, 0), 0x22u);
+
+  core::PortWrite(*rig.console, 0xC2, 1);
+  EXPECT_EQ(runAt(0x2000, 0), 0x33u);
+  core::PortWrite(*rig.console, 0xC2, 0);
+  EXPECT_EQ(runAt(0x2000, 0), 0x55u);
+
+  // Segment 2FFF: its first 16 bytes lie in bank 2, the rest in bank 3.
+  core::PortWrite(*rig.console, 0xC2, 1);
+  core::PortWrite(*rig.console, 0xC3, 0);
+  EXPECT_EQ(runAt(0x2FFF, 0x0010), 0x55u);  // image banks 1 then 0: not one block
+  core::PortWrite(*rig.console, 0xC2, 2);
+  core::PortWrite(*rig.console, 0xC3, 3);
+  EXPECT_EQ(runAt(0x2FFF, 0x0010), 0x66u);  // image banks 2 then 3: one block
+  EXPECT_EQ(runAt(0x2FFF, 0x0000), 0x77u);
 }
 
 TEST(CpuLoop, EffectiveAddresses) {
