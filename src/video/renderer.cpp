@@ -62,26 +62,51 @@ inline std::uint64_t Opaque(std::uint64_t indices) {
   return (top >> 7) * 0xFF;
 }
 
-// The draw mask of a tile row: every pixel, or only those whose index is not 0.
-inline std::uint64_t RowMask(std::uint64_t indices, bool clear0) {
-  return clear0 ? Opaque(indices) : kAllBytes;
-}
-
-// Bytes of the palette's first colour index, one per pixel.
-inline std::uint64_t PaletteBytes(int palette) {
-  return static_cast<std::uint64_t>(palette << 4) * kEveryByte1;
-}
-
 // Pixels under `draw` (0xFF bytes) take the tile row's indices in `palette`.
 inline void Put8(std::uint8_t* line, std::uint64_t indices, std::uint64_t palette,
                  std::uint64_t draw) {
   Store8(line, (Load8(line) & ~draw) | ((indices | palette) & draw));
 }
 
-// Colour index 0 is transparent in palettes 4-7 and 12-15, and in every palette when the colour
-// modes ask for it.
-bool Index0Clear(int palette, bool index0AlwaysClear) {
-  return (palette & 4) != 0 || index0AlwaysClear;
+// A palette as a line draws it: its first colour index in every byte, and whether its colour
+// index 0 is drawn (all bytes set) or transparent (none). Index 0 is transparent in palettes 4-7
+// and 12-15, and in every palette when the colour modes ask for it.
+struct LinePalette {
+  std::uint64_t bytes;
+  std::uint64_t keep0;
+};
+using LinePalettes = std::array<LinePalette, 16>;
+
+LinePalettes LinePalettesOf(bool index0AlwaysClear) {
+  LinePalettes palettes;
+  for (int p = 0; p < 16; ++p) {
+    const bool clear0 = (p & 4) != 0 || index0AlwaysClear;
+    palettes[p] = {static_cast<std::uint64_t>(p << 4) * kEveryByte1, clear0 ? 0 : kAllBytes};
+  }
+  return palettes;
+}
+
+// Where one tile row of a layer line (or of a sprite) starts in the caches, for the four flip
+// combinations of an entry's bits 14 (horizontal) and 15 (vertical).
+using RowStarts = std::array<const std::uint8_t*, 4>;
+
+RowStarts RowStartsOf(const TileRows& rows, int row) {
+  return {rows.normal + row * 8, rows.flipped + row * 8, rows.normal + (7 - row) * 8,
+          rows.flipped + (7 - row) * 8};
+}
+
+// Row `row` of the tile of map or sprite entry `entry` (tile bits 0-8, bank bit 13, flips 14-15)
+// as one word. A clean tile is found by arithmetic; a stale one goes through GetTileRow, which
+// decodes it first.
+inline std::uint64_t TileRowOf(Console& console, const TileRows& rows, const RowStarts& starts,
+                               int entry, int row) {
+  const int tile = (entry & 0x1FF) | ((entry >> 4) & rows.bankBit);
+  if ((rows.stale2bpp[tile] | rows.stale4bpp[tile]) != 0) {
+    return Load8(GetTileRow(console, entry & 0x1FF, row, (entry & 0x8000) != 0,
+                            (entry & 0x4000) != 0, (entry & 0x2000) != 0)
+                     .data());
+  }
+  return Load8(starts[(entry >> 14) & 3] + tile * kTileBytes);
 }
 
 // A window mask for line y: inside x0..min(x1, 223), when y0 <= y <= y1, the opposite of
@@ -102,12 +127,14 @@ void BuildWindow(PaddedLine& mask, const core::IoPorts& ports, int base, int y, 
 // is set and clears the mask where it is transparent; a whole tile it may not draw anywhere is
 // not fetched at all.
 template <bool kScreen2>
-void DrawLayer(Console& console, const TileRows& rows, std::uint8_t* line, std::uint8_t* mask,
-               int y, int scrollX, int scrollY, std::uint32_t mapBase, bool index0AlwaysClear) {
+void DrawLayer(Console& console, const TileRows& rows, const LinePalettes& palettes,
+               std::uint8_t* line, std::uint8_t* mask, int y, int scrollX, int scrollY,
+               std::uint32_t mapBase) {
   const int v = (scrollY + y) & 0xFF;
   const std::uint8_t* map =
       console.memory.internalRam.data() + mapBase + static_cast<std::uint32_t>(v / 8) * 64;
   const int tileRow = v & 7;
+  const RowStarts starts = RowStartsOf(rows, tileRow);
   const int fine = scrollX & 7;
   const int column = scrollX / 8;
   // 28 whole tiles, or 27 between two cut ones.
@@ -120,16 +147,14 @@ void DrawLayer(Console& console, const TileRows& rows, std::uint8_t* line, std::
     }
     const std::uint8_t* at = map + ((column + k) & 31) * 2;
     const int entry = at[0] | (at[1] << 8);
-    const int palette = (entry >> 9) & 0x0F;
-    const std::uint64_t indices =
-        Load8(FetchTileRow(console, rows, entry, tileRow, (entry & 0x8000) != 0,
-                           (entry & 0x4000) != 0, (entry & 0x2000) != 0));
-    std::uint64_t draw = RowMask(indices, Index0Clear(palette, index0AlwaysClear));
+    const std::uint64_t indices = TileRowOf(console, rows, starts, entry, tileRow);
+    const LinePalette& palette = palettes[(entry >> 9) & 0x0F];
+    std::uint64_t draw = Opaque(indices) | palette.keep0;
     if constexpr (kScreen2) {
       draw &= Load8(mask + x);
       Store8(mask + x, draw);
     }
-    Put8(line + x, indices, PaletteBytes(palette), draw);
+    Put8(line + x, indices, palette.bytes, draw);
   }
 }
 
@@ -156,8 +181,8 @@ void UpdateSpriteLines(VideoState& video, const core::LatchedSprites& sprites) {
 
 // The latched sprites on the line from the last entry to the first, so that lower entries end up
 // in front.
-void DrawSprites(Console& console, const TileRows& rows, std::uint8_t* line,
-                 const std::uint8_t* screen2, int y, bool index0AlwaysClear) {
+void DrawSprites(Console& console, const TileRows& rows, const LinePalettes& palettes,
+                 std::uint8_t* line, const std::uint8_t* screen2, int y) {
   VideoState& video = console.video;
   const auto& ports = console.ports;
   const auto& sprites = console.machine.latchedSprites;
@@ -184,13 +209,15 @@ void DrawSprites(Console& console, const TileRows& rows, std::uint8_t* line,
     if (sx > 248) sx -= 256;
     if (sx >= kScreenWidth) continue;
     const int entry = e[0] | (e[1] << 8);
-    const std::uint64_t indices = Load8(FetchTileRow(
-        console, rows, entry, (y - e[2]) & 7, (entry & 0x8000) != 0, (entry & 0x4000) != 0, false));
-    const int palette = 8 + ((entry >> 9) & 7);
-    std::uint64_t draw = RowMask(indices, Index0Clear(palette, index0AlwaysClear)) &
-                         Load8(window[(entry >> 12) & 1].data() + kMargin + sx);
+    const int row = (y - e[2]) & 7;
+    // Sprites use tiles 0-511: bit 13 is their priority, not a bank.
+    const std::uint64_t indices =
+        TileRowOf(console, rows, RowStartsOf(rows, row), entry & ~0x2000, row);
+    const LinePalette& palette = palettes[8 + ((entry >> 9) & 7)];
+    std::uint64_t draw =
+        (Opaque(indices) | palette.keep0) & Load8(window[(entry >> 12) & 1].data() + kMargin + sx);
     if ((entry & 0x2000) == 0) draw &= ~Load8(screen2 + sx);  // behind screen 2's pixels
-    Put8(line + sx, indices, PaletteBytes(palette), draw);
+    Put8(line + sx, indices, palette.bytes, draw);
   }
 }
 
@@ -249,6 +276,7 @@ void RenderLine(Console& console, int line) {
   }
 
   const TileRows rows = TileRowsOf(video);
+  const LinePalettes palettes = LinePalettesOf(index0AlwaysClear);
   PaddedLine indices;
   indices.fill(background);
   std::uint8_t* row = indices.data() + kMargin;
@@ -259,8 +287,8 @@ void RenderLine(Console& console, int line) {
 
   if (screen1) {
     const std::uint32_t map = (ports[kMapBase] & 0x0F) * kMapBytes;
-    DrawLayer<false>(console, rows, row, nullptr, line, ports[kScreen1Scroll],
-                     ports[kScreen1Scroll + 1], map, index0AlwaysClear);
+    DrawLayer<false>(console, rows, palettes, row, nullptr, line, ports[kScreen1Scroll],
+                     ports[kScreen1Scroll + 1], map);
   }
   if (screen2) {
     switch (control & kScreen2WindowMode) {
@@ -269,14 +297,13 @@ void RenderLine(Console& console, int line) {
       default: std::fill(mask, mask + kScreenWidth, 0xFF); break;
     }
     const std::uint32_t map = ((ports[kMapBase] >> 4) & 0x0F) * kMapBytes;
-    DrawLayer<true>(console, rows, row, mask, line, ports[kScreen2Scroll],
-                    ports[kScreen2Scroll + 1], map, index0AlwaysClear);
+    DrawLayer<true>(console, rows, palettes, row, mask, line, ports[kScreen2Scroll],
+                    ports[kScreen2Scroll + 1], map);
   }
-  if (sprites) DrawSprites(console, rows, row, mask, line, index0AlwaysClear);
+  if (sprites) DrawSprites(console, rows, palettes, row, mask, line);
 
   for (int x = 0; x < kScreenWidth; x += 8) {
-    const std::uint64_t eight = Load8(row + x);
-    for (int i = 0; i < 8; ++i) out[x + i] = colours[(eight >> (8 * i)) & 0xFF];
+    for (int i = 0; i < 8; ++i) out[x + i] = colours[row[x + i]];
   }
 }
 

@@ -59,7 +59,7 @@ struct TileRows {
   const std::uint8_t* flipped;
   const std::uint8_t* stale2bpp;
   const std::uint8_t* stale4bpp;
-  int bankTiles;  // what the bank bit adds: 512 in the colour modes, 0 in mode 0
+  int bankBit;  // the tile-number bit the bank bit sets: 512 in the colour modes, 0 in mode 0
 };
 
 inline constexpr StaleFlags kNothingStale{};
@@ -72,18 +72,6 @@ inline TileRows TileRowsOf(const VideoState& video) {
   const bool reads2bpp = video.renderMode == kModeColor2bpp;
   return {video.colorTiles.data(), video.colorTilesFlipped.data(),
           reads2bpp ? video.stale2bpp.data() : kNothingStale.data(), video.stale4bpp.data(), 512};
-}
-
-// GetTileRow for a line: a tile that is not stale is found with a little arithmetic; a stale one
-// goes through GetTileRow to be decoded.
-inline const std::uint8_t* FetchTileRow(Console& console, const TileRows& rows, int tile, int row,
-                                        bool vflip, bool hflip, bool bank) {
-  const int t = (tile & 0x1FF) + (bank ? rows.bankTiles : 0);
-  if ((rows.stale2bpp[t] | rows.stale4bpp[t]) != 0) {
-    return GetTileRow(console, tile, row, vflip, hflip, bank).data();
-  }
-  const int r = (vflip ? 7 - row : row) & 7;
-  return (hflip ? rows.flipped : rows.normal) + t * kTileBytes + r * 8;
 }
 
 }  // namespace tarvo::video
