@@ -118,11 +118,10 @@ int HyperVoice(Console& console, int subIndex) {
 
 void SoundSample(Console& console, int subIndex) {
   SoundState& sound = console.sound;
-  const NoiseData& noise = NoiseTables();
   const int rate = console.output.sampleRate;
 
   if (subIndex == 0) {
-    NoiseCounterStep(console, noise);
+    NoiseCounterStep(console, NoiseTables());
     if (sound.sweepAmount != 0 && sound.sweepOn == 1) SweepStep(sound);
   }
 
@@ -147,7 +146,7 @@ void SoundSample(Console& console, int subIndex) {
     const auto d =
         static_cast<std::uint32_t>(kFrequencyBase - (sound.frequency[kNoiseSource] & 0x7FF));
     const std::uint32_t i = StepPhase(sound, kNoiseSlot, k, d, 0xFFFF);
-    const int s = noise.tables[sound.noiseTapMode & 7][i] - 8;
+    const int s = NoiseTables().tables[sound.noiseTapMode & 7][i] - 8;
     left += s * (sound.volumeLeft[kNoiseSource] & 15);
     right += s * (sound.volumeRight[kNoiseSource] & 15);
   }
