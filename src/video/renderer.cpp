@@ -154,7 +154,7 @@ void DrawLayer(Console& console, const TileRows& rows, const LinePalettes& palet
       draw &= Load8(mask + x);
       Store8(mask + x, draw);
     }
-    Put8(line + x, indices, palette.bytes, draw);
+    if (draw != 0) Put8(line + x, indices, palette.bytes, draw);  // a clear row changes nothing
   }
 }
 
