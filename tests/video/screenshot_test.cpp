@@ -2,6 +2,7 @@
 // the numbered names and the failures.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -27,7 +28,9 @@ class Screenshot : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) / (std::string("tarvo_shot_") + info->name());
+    // One folder per process too: several test runs may share the temporary folder.
+    folder_ = fs::path(testing::TempDir()) /
+              (std::string("tarvo_shot_") + info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     frame_->fill(0);
