@@ -49,10 +49,6 @@ std::uint8_t QueuePop(SerialQueue& queue) {
   return value;
 }
 
-void RaiseInterrupt(IoPorts& ports, std::uint8_t mask) {
-  if (ports[0xB2] & mask) ports[0xB6] |= mask;
-}
-
 // The general DMA: copies port 0x47:0x46 bytes from the 24-bit source to the 16-bit destination
 // at once, through the memory bus, and leaves the registers pointing past the transfer.
 void RunDma(Console& console) {

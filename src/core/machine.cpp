@@ -31,13 +31,9 @@ constexpr std::uint8_t kVblankAutoReload = 0x08;
 // The CPU slices run at 96 kHz; a sample is mixed every 96000 / rate slices.
 constexpr int kSliceRate = 96000;
 
-void Raise(IoPorts& ports, std::uint8_t mask) {
-  if (ports[0xB2] & mask) ports[0xB6] |= mask;
-}
-
 // A timer signals when its counter stands at 1 before the count, whether it runs or not.
 void TimerSignal(const Timer& timer, IoPorts& ports, std::uint8_t interrupt) {
-  if (timer.counter == 1) Raise(ports, interrupt);
+  if (timer.counter == 1) RaiseInterrupt(ports, interrupt);
 }
 
 // A running timer counts down and reloads at 0 when auto-reload is on; its reload ports then
@@ -81,7 +77,7 @@ bool ScanlineStep(Console& console, bool draw) {
   bool vblankStarted = false;
 
   // Raised on every line while any button is held.
-  if (console.hooks.pollInput(console.buttons)) Raise(ports, kIntKeypad);
+  if (console.hooks.pollInput(console.buttons)) RaiseInterrupt(ports, kIntKeypad);
   if (line == kSpriteLatchLine) LatchSprites(console);
   if (draw && line < kVisibleLines) video::RenderLine(console, line);
 
@@ -97,13 +93,13 @@ bool ScanlineStep(Console& console, bool draw) {
                               std::uint32_t{ports[0xAC]} << 16 | std::uint32_t{ports[0xAD]} << 24;
     ++frameTick;
     for (int i = 0; i < 4; ++i) ports[0xAA + i] = (frameTick >> (8 * i)) & 0xFF;
-    Raise(ports, kIntVblank);
+    RaiseInterrupt(ports, kIntVblank);
     TimerSignal(machine.vblankTimer, ports, kIntVblankTimer);
     TimerCount(machine.vblankTimer, ports, kVblankRun, kVblankAutoReload, 0xA6);
   }
 
   // Port 0x02 still holds the line being emulated (written at the end of the previous step).
-  if (ports[0x02] == ports[0x03]) Raise(ports, kIntLineCompare);
+  if (ports[0x02] == ports[0x03]) RaiseInterrupt(ports, kIntLineCompare);
 
   const int rate = std::clamp(sound::SampleRate(console), 12000, 48000);
   const int slicesPerSample = kSliceRate / rate;
