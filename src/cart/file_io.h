@@ -4,6 +4,7 @@
 // Plain POSIX, no Qt: the desktop program writes its settings file through the same helper.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
@@ -12,6 +13,12 @@
 #include <vector>
 
 namespace tarvo::cart {
+
+// Closes a stdio file held by a std::unique_ptr; a close whose result counts releases the file
+// and checks std::fclose itself.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 // What a file operation came to: empty `error` when it succeeded, else why it failed, in words a
 // user can read ("No space left on device", "Not a regular file").

@@ -8,6 +8,7 @@
 
 #include "cart/battery.h"
 #include "cart/cartridge.h"
+#include "cart/file_io.h"
 #include "cart/save_state.h"
 #include "core/console.h"
 #include "core/frame.h"
@@ -33,10 +34,6 @@ struct RunState {
   std::FILE* log = nullptr;
   bool logFailed = false;  // a write to the log fell short
   std::string lastError;   // the last failure the machine recorded
-};
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 void InstallHooks(Console& console, const Options& options, RunState& state) {
@@ -141,7 +138,7 @@ ButtonState ButtonsFor(std::span<const PressSpan> presses, std::uint64_t frame) 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   RunState state;
   state.lastError.reserve(256);
-  std::unique_ptr<std::FILE, FileCloser> logFile;
+  std::unique_ptr<std::FILE, cart::FileCloser> logFile;
   if (!options.log.empty()) {
     logFile.reset(std::fopen(options.log.c_str(), "w"));
     if (!logFile) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/file_io.h"
 #include "sound/audio_device.h"
 
 namespace tarvo::sound {
@@ -88,10 +89,6 @@ struct OutputState {
   DeviceCounts ringCounts;  // blocks the ring dropped for the device open now
 };
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The most sample bytes a WAV file holds: the largest whole number of frames for which the RIFF
 // length (the sample bytes plus 36) still fits the format's 32 bits.
 constexpr std::uint64_t kWavMaxDataBytes = (0xFFFFFFFFull - 36) / 4 * 4;
@@ -99,7 +96,7 @@ constexpr std::uint64_t kWavMaxDataBytes = (0xFFFFFFFFull - 36) / 4 * 4;
 // A WAV recording in progress.
 struct WavRecorder {
   bool recording = false;  // IsRecording; also true for a recording that has no file
-  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<std::FILE, cart::FileCloser> file;
   std::string path;                // the file being written, empty when none
   std::int32_t recordCounter = 0;  // RecordCounter: the number tried next, kept for the run
   // Samples collect here and go to the file in large writes.
