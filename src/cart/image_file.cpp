@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -15,13 +14,8 @@ namespace tarvo::cart {
 
 namespace {
 
-bool EndsWithNoCase(const std::string& name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
-                    [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) ==
-                             std::tolower(static_cast<unsigned char>(b));
-                    });
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // minizip reads the archive through these, from the descriptor already opened and checked, so
@@ -76,6 +70,12 @@ int ZipError(voidpf, voidpf stream) {
 }
 
 }  // namespace
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
+}
 
 bool IsCartridgeName(const std::string& name) {
   return EndsWithNoCase(name, ".ws") || EndsWithNoCase(name, ".wsc");

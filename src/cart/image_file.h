@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cart/cartridge_state.h"
@@ -41,6 +42,8 @@ struct CartridgeImage {
   std::string zipEntry;             // the entry's file name without folder part; empty when raw
 };
 
+// `text` ends in `suffix`, the ASCII letters compared without regard to case (no locale).
+bool EndsWithNoCase(std::string_view text, std::string_view suffix);
 // A name ends in ".ws" or ".wsc", compared without regard to case.
 bool IsCartridgeName(const std::string& name);
 // The name after its last '/' or '\'.

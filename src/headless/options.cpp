@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cart/image_file.h"
 #include "headless/clock.h"
 
 namespace tarvo::headless {
@@ -120,15 +121,6 @@ std::optional<RamDump> ParseRamDump(std::string_view text) {
   return RamDump{static_cast<std::uint32_t>(*start), static_cast<std::uint32_t>(*length)};
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
-  }
-  return true;
-}
-
 enum class Kind { kFlag, kValue };
 
 struct OptionName {
@@ -219,9 +211,9 @@ std::string Apply(Options& options, std::string_view name, std::string_view valu
   } else if (name == "--save-state") {
     options.saveState = value;
   } else if (name == "--screenshot") {
-    if (EndsWithNoCase(value, ".png")) {
+    if (cart::EndsWithNoCase(value, ".png")) {
       options.screenshotFormat = ShotFormat::kPng;
-    } else if (EndsWithNoCase(value, ".bmp")) {
+    } else if (cart::EndsWithNoCase(value, ".bmp")) {
       options.screenshotFormat = ShotFormat::kBmp;
     } else {
       return "--screenshot needs a path ending in .png or .bmp: '" + std::string(value) + "'";

@@ -5,31 +5,18 @@
 #include <cstdio>
 #include <ctime>
 
+#include "cart/image_file.h"
+
 namespace tarvo::shell {
-
-namespace {
-
-bool EndsWithNoCase(const std::string& text, const char* ending) {
-  const std::string_view tail(ending);
-  if (text.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = text[text.size() - tail.size() + i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != tail[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string CartridgeStem(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   std::string stem = slash == std::string::npos ? path : path.substr(slash);
-  if (EndsWithNoCase(stem, ".wsc")) {
+  if (cart::EndsWithNoCase(stem, ".wsc")) {
     stem.resize(stem.size() - 4);
-  } else if (EndsWithNoCase(stem, ".ws")) {
+  } else if (cart::EndsWithNoCase(stem, ".ws")) {
     stem.resize(stem.size() - 3);
-  } else if (EndsWithNoCase(stem, ".zip")) {
+  } else if (cart::EndsWithNoCase(stem, ".zip")) {
     stem.resize(stem.size() - 4);
   } else {
     stem.clear();
