@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cart/cartridge.h"
 #include "cart/file_io.h"
 #include "core/console.h"
 #include "core/notices.h"
@@ -30,13 +31,7 @@ bool Report(Console& console, const std::string& path) {
 }  // namespace
 
 std::string SavFileName(const std::string& sramDir, const std::string& cartridgePath) {
-  const std::size_t slash = cartridgePath.rfind('/');
-  // A path without a separator is a bare file name: the whole of it names the .sav.
-  std::string name = slash == std::string::npos ? "/" + cartridgePath : cartridgePath.substr(slash);
-  // The extension is the text after the last '.' of the file name; a '.' in a folder never counts.
-  const std::size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return sramDir + name + ".sav";
+  return sramDir + CartridgeStemOf(cartridgePath) + ".sav";
 }
 
 std::string WriteBackPath(const CartridgeState& cart, const std::string& cartridgePath) {
