@@ -212,9 +212,9 @@ std::string Apply(Options& options, std::string_view name, std::string_view valu
     options.saveState = value;
   } else if (name == "--screenshot") {
     if (cart::EndsWithNoCase(value, ".png")) {
-      options.screenshotFormat = ShotFormat::kPng;
+      options.screenshotFormat = video::ShotFormat::Png;
     } else if (cart::EndsWithNoCase(value, ".bmp")) {
-      options.screenshotFormat = ShotFormat::kBmp;
+      options.screenshotFormat = video::ShotFormat::Bmp;
     } else {
       return "--screenshot needs a path ending in .png or .bmp: '" + std::string(value) + "'";
     }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "video/screenshot.h"
+
 namespace tarvo::headless {
 
 // Button bits of a --press span, in the order the option names them.
@@ -36,8 +38,6 @@ struct RamDump {
   std::uint32_t length = 0;
 };
 
-enum class ShotFormat { kPng, kBmp };
-
 constexpr std::uint64_t kMaxFrames = 100'000'000;
 
 struct Options {
@@ -51,7 +51,7 @@ struct Options {
   std::string loadState;
   std::string saveState;
   std::string screenshot;
-  ShotFormat screenshotFormat = ShotFormat::kPng;
+  video::ShotFormat screenshotFormat = video::ShotFormat::Png;
   std::string wav;
   bool hash = false;
   std::vector<RamDump> ramDumps;

@@ -84,7 +84,7 @@ bool WriteOutputs(Console& console, const Options& options, RunState& state, std
   }
   if (!options.screenshot.empty()) {
     const bool vertical = (console.machine.orientation & 1) != 0;
-    const bool written = options.screenshotFormat == ShotFormat::kPng
+    const bool written = options.screenshotFormat == video::ShotFormat::Png
                              ? video::WritePng(options.screenshot, console.video.frame, vertical)
                              : video::WriteBmp(options.screenshot, console.video.frame, vertical);
     if (!written) {

@@ -57,7 +57,7 @@ TEST(HeadlessOptions, ReadsEveryOption) {
   EXPECT_EQ(o.loadState, "in.st");
   EXPECT_EQ(o.saveState, "out.st");
   EXPECT_EQ(o.screenshot, "shot.BMP");
-  EXPECT_EQ(o.screenshotFormat, ShotFormat::kBmp);
+  EXPECT_EQ(o.screenshotFormat, video::ShotFormat::Bmp);
   EXPECT_EQ(o.wav, "tune.wav");
   EXPECT_TRUE(o.hash && o.dumpPorts && o.regs && o.bench);
   ASSERT_EQ(o.ramDumps.size(), 2u);
