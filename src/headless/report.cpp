@@ -11,28 +11,20 @@ namespace tarvo::headless {
 
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 0xCBF29CE484222325ull;
-constexpr std::uint64_t kFnvPrime = 0x00000100000001B3ull;
 constexpr double kRealFramesPerSecond = 12000.0 / 159.0;
 
 }  // namespace
 
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
   std::uint64_t hash = kFnvOffset;
-  for (const std::uint8_t byte : bytes) {
-    hash ^= byte;
-    hash *= kFnvPrime;
-  }
+  for (const std::uint8_t byte : bytes) hash = FnvStep(hash, byte);
   return hash;
 }
 
 std::uint64_t FrameHash(const video::FrameBuffer& frame) {
   std::uint64_t hash = kFnvOffset;
   for (const std::uint32_t pixel : frame) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (pixel >> shift) & 0xFF;
-      hash *= kFnvPrime;
-    }
+    for (int shift = 0; shift < 32; shift += 8) hash = FnvStep(hash, (pixel >> shift) & 0xFF);
   }
   return hash;
 }

@@ -12,6 +12,13 @@ struct Console;
 
 namespace tarvo::headless {
 
+// 64-bit FNV-1a: the hash starts at kFnvOffset and takes each value in with FnvStep.
+constexpr std::uint64_t kFnvOffset = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x00000100000001B3ull;
+constexpr std::uint64_t FnvStep(std::uint64_t hash, std::uint64_t value) {
+  return (hash ^ value) * kFnvPrime;
+}
+
 // 64-bit FNV-1a of a byte sequence.
 std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes);
 

@@ -154,13 +154,13 @@ std::string RunCase(const Case& c, bool colour, int rate, const fs::path& folder
   if (sound::StartRecordingTo(console, wav).status != sound::RecordStart::kStarted)
     return "cannot record";
 
-  std::uint64_t frames = 0xCBF29CE484222325ull;
+  std::uint64_t frames = kFnvOffset;
   for (frame = 1; frame <= c.frames; ++frame) {
     const bool draw = frame % 5 != 0;
     sound::StartPlayback(console);
     while (!core::ScanlineStep(console, draw)) {
     }
-    if (draw) frames = (frames ^ FrameHash(console.video.frame)) * 0x100000001B3ull;
+    if (draw) frames = FnvStep(frames, FrameHash(console.video.frame));
   }
   sound::StopRecording(console);
   if (!cart::SaveState(console, state.string())) return "cannot save";
