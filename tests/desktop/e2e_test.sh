@@ -96,6 +96,17 @@ picture_difference() {
   echo "$best"
 }
 
+# eventually SECONDS COMMAND...: runs COMMAND every 0.2 s until it succeeds; false after SECONDS.
+eventually() {
+  local limit=$1 i
+  shift
+  for i in $(seq 1 $((limit * 5))); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # The window's size: "WIDTH HEIGHT".
 geometry() {
   xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/{w=$2} /^HEIGHT/{h=$2} END{print w, h}'
@@ -106,9 +117,13 @@ ship_x() {
   "$headless" --frames 0 --load-state "$1" --dump-ram 0E03:1 "$demo" | awk '{print $2}'
 }
 
+title_is_a_cartridge() { [[ "$(xdotool getwindowname "$win")" == *" - Tarvo" ]]; }
+size_is() { [[ "$(geometry "$1")" == "$2 $3" ]]; }
+
 echo "== portable copy on the demo cartridge"
 start_tarvo "$portable" "$demo"
-sleep 2
+eventually 15 title_is_a_cartridge || true
+sleep 1
 title=$(xdotool getwindowname "$win")
 [[ "$title" == *" - Tarvo" ]] && pass "title $title" || fail "title '$title'"
 
@@ -155,14 +170,14 @@ x_wait_file "$portable/screenshot/tarvo-demo[000].png" && pass "F12 wrote the sc
 # Alt+Enter: full screen at the desktop's size, and back to the window's size.
 read -r width0 height0 < <(geometry "$win")
 xdotool key --window "$win" alt+Return
-sleep 1
+eventually 10 size_is "$win" 1280 1024 || true
 full=$(x_wait_window 'Tarvo$' 5 || true)
 read -r width1 height1 < <(geometry "$full")
 [[ "$width1" == 1280 && "$height1" == 1024 ]] && pass "full screen ${width1}x$height1" ||
   fail "full screen gave ${width1}x$height1"
 import -window root "$work/full.png"
 xdotool key --window "$full" alt+Return
-sleep 1
+eventually 10 size_is "$full" "$width0" "$height0" || true
 win=$(x_wait_window 'Tarvo$' 5)
 read -r width2 height2 < <(geometry "$win")
 [[ "$width2" == "$width0" && "$height2" == "$height0" ]] && pass "back to ${width2}x$height2" ||
@@ -171,12 +186,16 @@ read -r width2 height2 < <(geometry "$win")
 # Ctrl+T stops: the picture no longer changes.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" ctrl+t
-sleep 0.5
-shoot "$work/stop1.png"
-sleep 0.7
-shoot "$work/stop2.png"
-moved=$(compare -metric AE "$work/stop1.png" "$work/stop2.png" null: 2>&1 || true)
-[[ "${moved%% *}" == 0 ]] && pass "Ctrl+T stopped the emulation" || fail "picture still changes after Ctrl+T ($moved)"
+# Stopped: two pictures taken 0.7 s apart are the same (the key may take a moment under load).
+picture_holds_still() {
+  shoot "$work/stop1.png"
+  sleep 0.7
+  shoot "$work/stop2.png"
+  moved=$(compare -metric AE "$work/stop1.png" "$work/stop2.png" null: 2>&1 || true)
+  [[ "${moved%% *}" == 0 ]]
+}
+eventually 8 picture_holds_still && pass "Ctrl+T stopped the emulation" ||
+  fail "picture still changes after Ctrl+T ($moved)"
 exit_tarvo
 
 ini=$portable/Tarvo.ini
@@ -193,6 +212,7 @@ grep -q "^Wonderswan emulator Tarvo" "$portable/Tarvo.log" && grep -q "^rom:" "$
 echo "== mono model, amber scheme (for the README's picture)"
 sed -i -e 's/^VIDEO_SYSTEM=.*/VIDEO_SYSTEM=0/' -e 's/^VIDEO_COLOUR_SCHEME=.*/VIDEO_COLOUR_SCHEME=1/' "$ini"
 start_tarvo "$portable" "$demo"
+eventually 15 title_is_a_cartridge || true
 sleep 2
 shoot "$work/amber.png"
 "$headless" --frames 150 --model mono --scheme amber --screenshot "$work/headless-amber.png" "$demo" >/dev/null
@@ -236,7 +256,7 @@ if [[ -x "${TARVO_DRAG_SOURCE:-}" ]]; then
     done
     sleep 0.3
     xdotool mouseup 1
-    sleep 1.5
+    eventually 10 title_is_a_cartridge || true
     title=$(xdotool getwindowname "$win")
     [[ "$title" == *"C54 - Tarvo" ]] && pass "the dropped demo was loaded ($title)" ||
       fail "after the drop the title is '$title'"
@@ -250,7 +270,8 @@ echo "== a damaged Tarvo.ini"
 head -c 3000 /dev/urandom >"$ini"
 printf '\n[VIDEO]\nVIDEO_SIZE=%s\n' "$(head -c 100000 /dev/zero | tr '\0' 7)" >>"$ini"
 start_tarvo "$portable" "$demo"
-sleep 1
+eventually 15 title_is_a_cartridge || true
+sleep 0.5
 read -r width3 height3 < <(geometry "$win")
 [[ "$width3" == "$width0" && "$height3" == "$height0" ]] && pass "started with the default size" ||
   fail "damaged settings gave ${width3}x$height3"

@@ -10,25 +10,25 @@ x_stop_all() {
   x_pids=()
 }
 
-# x_start: sets DISPLAY to a fresh Xvfb server; returns 1 when none could be started.
+# x_start: sets DISPLAY to a fresh Xvfb server of our own; returns 1 when none could be started.
+# Xvfb picks a free display number itself and writes it to the file given by -displayfd.
 x_start() {
-  local n
-  for n in $(seq 140 199); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
-    local i
-    for i in $(seq 1 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1 || DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
-        x_pids+=("$pid")
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
+  local numbers
+  numbers=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numbers" >/dev/null 2>&1 &
+  local pid=$! i
+  for i in $(seq 1 100); do
+    if [[ -s "$numbers" ]]; then
+      x_pids+=("$pid")
+      export DISPLAY=":$(tr -dc '0-9' <"$numbers")"
+      rm -f "$numbers"
+      return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
+  kill "$pid" 2>/dev/null || true
+  rm -f "$numbers"
   return 1
 }
 
