@@ -192,9 +192,13 @@ class WindowEvents : public QObject {
           SetChecked(window_, cmd::kPause, false);
         }
         break;
-      case QEvent::Wheel:
-        ShowVolume(window_, static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 1 : -1);
+      case QEvent::Wheel: {
+        // A scroll gesture's begin and end notices carry no turn of the wheel.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->phase() == Qt::ScrollBegin || wheel->phase() == Qt::ScrollEnd) return true;
+        ShowVolume(window_, wheel->angleDelta().y() > 0 ? 1 : -1);
         return true;
+      }
       // Every move over the window must be accepted too, or the drop never arrives.
       case QEvent::DragEnter:
       case QEvent::DragMove: {

@@ -363,6 +363,13 @@ TEST_F(Commands, SkipRateQuarterTurnsAndVolume) {
     QApplication::sendEvent(&window(), &wheel);
   }
   EXPECT_EQ(status(), "Main volume = 7");
+  // A touchpad's scroll gesture begins and ends with notices that turn nothing: no step.
+  for (Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollEnd}) {
+    QWheelEvent notice(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(), Qt::NoButton,
+                       Qt::NoModifier, phase, false);
+    QApplication::sendEvent(&window(), &notice);
+  }
+  EXPECT_EQ(sound::MainVolume(console()), 7);
   sound::SetMainVolume(console(), 15);
   RunCommand(window(), cmd::kVolumeUp);
   EXPECT_EQ(status(), "Main volume = 15");
