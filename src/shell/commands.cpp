@@ -84,6 +84,11 @@ bool HasCartridge(MainWindow& window) {
   return !window.state().cartridgePath.empty();
 }
 
+// Loaded, not only chosen: a cartridge waiting for the next step may yet fail to load.
+bool CartridgeLoaded(MainWindow& window) {
+  return HasCartridge(window) && !window.state().pendingLoad;
+}
+
 void ErrorBox(MainWindow& window, const QString& text) {
   window.showMessage("Error", text);
 }
@@ -178,7 +183,7 @@ class WindowEvents : public QObject {
     ShellState& state = window_.state();
     switch (event->type()) {
       case QEvent::WindowDeactivate:
-        if (state.settings.autoPause && HasCartridge(window_)) {
+        if (state.settings.autoPause && CartridgeLoaded(window_)) {
           sound::StopPlayback(window_.console());
           state.emulationRunning = false;
           SetChecked(window_, cmd::kPause, true);
@@ -187,7 +192,7 @@ class WindowEvents : public QObject {
         break;
       case QEvent::WindowActivate:
         // Any activation resumes, also a game paused by hand before switching away.
-        if (state.settings.autoPause && HasCartridge(window_)) {
+        if (state.settings.autoPause && CartridgeLoaded(window_)) {
           state.emulationRunning = true;
           SetChecked(window_, cmd::kPause, false);
         }
@@ -339,7 +344,7 @@ void TogglePause(MainWindow& window) {
     state.emulationRunning = false;
     SetChecked(window, cmd::kPause, true);
     window.showStatus(0, "Pause");
-  } else if (HasCartridge(window)) {
+  } else if (CartridgeLoaded(window)) {
     state.emulationRunning = true;
     SetChecked(window, cmd::kPause, false);
   }

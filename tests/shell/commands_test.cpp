@@ -495,6 +495,29 @@ TEST_F(Commands, AutoPauseOnDeactivationAndResumeOnActivation) {
   EXPECT_TRUE(state().emulationRunning);
 }
 
+// The open dialog closing gives the window back its activation before the chosen cartridge is
+// loaded; a game that then fails to load must not leave the emulation running on nothing.
+TEST_F(Commands, ActivationOrPauseWhileALoadWaitsDoesNotStartTheEmulation) {
+  ASSERT_TRUE(state().settings.autoPause);
+  const std::string damaged = Path("damaged.ws");
+  WriteFile(damaged, {1, 2, 3});
+  for (const bool byPause : {false, true}) {
+    SCOPED_TRACE(byPause ? "pause" : "activation");
+    boxes_.clear();
+    OpenCartridge(window(), damaged);
+    if (byPause) {
+      RunCommand(window(), cmd::kPause);
+    } else {
+      QEvent activate(QEvent::WindowActivate);
+      QApplication::sendEvent(&window(), &activate);
+    }
+    EXPECT_FALSE(LoadPending());
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_FALSE(state().emulationRunning);
+    EXPECT_EQ(stepAt(now_ + 20), kSleepNoCartridge);
+  }
+}
+
 TEST_F(Commands, ScreenshotsAreNumberedInTheShotFolder) {
   ASSERT_TRUE(Open(kDemo));
   RunFrames(5);
