@@ -355,7 +355,11 @@ void StopEmulation(MainWindow& window) {
   if (!state.emulationRunning) return;  // a paused game is not stopped
   Console& console = window.console();
   window.clearSurfaces();
-  sound::StopRecording(console);
+  // Ending a recording gives the recording commands back their idle states; else they stay.
+  if (sound::IsRecording(console)) {
+    sound::StopRecording(console);
+    UpdateRecordingItems(window);
+  }
   sound::StopPlayback(console);
   state.emulationRunning = false;
   if (!state.cartridgePath.empty()) {

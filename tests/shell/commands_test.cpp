@@ -35,6 +35,7 @@
 #include "shell_fixture.h"
 #include "sound/output.h"
 #include "sound/sound.h"
+#include "sound/wav.h"
 #include "support/test_console.h"
 #include "video/palette.h"
 
@@ -194,6 +195,27 @@ TEST_F(Commands, MenuStatesByProgramState) {
   {
     SCOPED_TRACE("load failed");
     check({true, false, false, false, true});
+  }
+
+  // Stop ends a recording, and the recording commands say so; without one they keep their states.
+  ASSERT_TRUE(Open(kDemo));
+  RunCommand(window(), cmd::kRecStart);
+  ASSERT_TRUE(sound::IsRecording(console()));
+  {
+    SCOPED_TRACE("recording");
+    check({false, true, true, false, true});
+  }
+  RunCommand(window(), cmd::kStop);
+  EXPECT_FALSE(sound::IsRecording(console()));
+  {
+    SCOPED_TRACE("stopped while recording");
+    check({true, false, true, true, false});
+  }
+  ASSERT_TRUE(Open(kDemo));
+  RunCommand(window(), cmd::kStop);
+  {
+    SCOPED_TRACE("stopped");
+    check({true, false, true, true, false});
   }
 }
 
