@@ -197,6 +197,8 @@ class WindowEvents : public QObject {
           SetChecked(window_, cmd::kPause, false);
         }
         break;
+      // The menus carry no status tips: hovering an item must not wipe the text ("Pause").
+      case QEvent::StatusTip: return true;
       case QEvent::Wheel: {
         // A scroll gesture's begin and end notices carry no turn of the wheel.
         const auto* wheel = static_cast<QWheelEvent*>(event);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -538,6 +539,18 @@ TEST_F(Commands, ActivationOrPauseWhileALoadWaitsDoesNotStartTheEmulation) {
     EXPECT_FALSE(state().emulationRunning);
     EXPECT_EQ(stepAt(now_ + 20), kSleepNoCartridge);
   }
+}
+
+TEST_F(Commands, MenuHoverKeepsTheStatusText) {
+  ASSERT_TRUE(Open(kDemo));
+  RunCommand(window(), cmd::kPause);  // no rate text comes while paused
+  window().show();
+  QMenuBar& bar = *window().menuBar();
+  QAction* file = bar.actions().first();
+  bar.setActiveAction(file);  // the File menu opened from the bar, as a click opens it
+  file->menu()->setActiveAction(action(cmd::kReset));
+  file->menu()->hide();
+  EXPECT_EQ(status(), "Pause");
 }
 
 TEST_F(Commands, ScreenshotsAreNumberedInTheShotFolder) {
