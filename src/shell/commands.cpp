@@ -352,9 +352,11 @@ void TogglePause(MainWindow& window) {
   }
 }
 
-void StopEmulation(MainWindow& window) {
+namespace {
+
+// The stop itself, for a running game or, when another is opened, a paused one.
+void StopGame(MainWindow& window) {
   ShellState& state = window.state();
-  if (!state.emulationRunning) return;  // a paused game is not stopped
   Console& console = window.console();
   window.clearSurfaces();
   // Ending a recording gives the recording commands back their idle states; else they stay.
@@ -381,6 +383,13 @@ void StopEmulation(MainWindow& window) {
   window.showStatus(0, "Stop");
 }
 
+}  // namespace
+
+void StopEmulation(MainWindow& window) {
+  if (!window.state().emulationRunning) return;  // a paused game is not stopped
+  StopGame(window);
+}
+
 void OpenCartridge(MainWindow& window, const std::string& path) {
   if (path.empty()) return;
   if (path.size() > kMaxPathLength) {  // refused whole rather than cut; the game goes on
@@ -389,13 +398,12 @@ void OpenCartridge(MainWindow& window, const std::string& path) {
   }
   ShellState& state = window.state();
   Console& console = window.console();
-  // A paused game is not stopped, so its battery files are written here: nothing is lost.
-  if (!state.emulationRunning && !state.pendingLoad && !state.cartridgePath.empty() &&
-      !console.memory.romImage.empty()) {
-    cart::SaveBatteryFiles(console, state.cartridgePath);
-    window.showPendingErrors();
+  // A paused game goes as a running one does: its battery files written, its picture, title
+  // and marks cleared, so a new game that fails to load leaves no trace of the old one.
+  if (state.emulationRunning ||
+      (!state.pendingLoad && !state.cartridgePath.empty() && !console.memory.romImage.empty())) {
+    StopGame(window);
   }
-  StopEmulation(window);
   cart::UnloadCartridge(console);
   window.requestLoad(path);
 }

@@ -166,6 +166,23 @@ TEST_F(Commands, StopWritesTheBatteryFileAndSoDoesOpeningAnotherWhilePaused) {
   EXPECT_TRUE(state().emulationRunning);
 }
 
+// The open dialog takes the activation, so with auto-pause the old game is paused when the
+// next is chosen; one that then fails to load must not leave the old game's picture and title.
+TEST_F(Commands, AFailedLoadAfterAPausedGameLeavesTheWindowAsAfterStop) {
+  const std::string damaged = Path("damaged.ws");
+  WriteFile(damaged, {1, 2, 3});
+  ASSERT_TRUE(Open(kDemo));
+  RunFrames(30);
+  RunCommand(window(), cmd::kRecStart);
+  RunCommand(window(), cmd::kPause);
+  ASSERT_NE(painted().pixel(100, 50), qRgb(0, 0, 0));
+  EXPECT_FALSE(Open(damaged));
+  EXPECT_EQ(window().windowTitle(), "Tarvo");
+  EXPECT_EQ(painted().pixel(100, 50), qRgb(0, 0, 0));
+  EXPECT_FALSE(action(cmd::kPause)->isChecked());
+  EXPECT_FALSE(sound::IsRecording(console()));
+}
+
 TEST_F(Commands, MenuStatesByProgramState) {
   struct Expect {
     bool colorMono, saveSlots, fileCommands, recStart, recStop;
