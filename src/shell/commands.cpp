@@ -505,6 +505,8 @@ void RunCommand(MainWindow& window, int command) {
       case cmd::kAbout: RunAboutDialog(window); break;
       case cmd::kXmodem: OpenXmodemDialog(window); break;
       case cmd::kRecStart:
+        // Live without a game after a failed load or a Stop: with no game there is no sound.
+        if (!CartridgeLoaded(window)) break;
         sound::StartRecording(console, settings.waveDir, CurrentStem(window));
         window.showPendingErrors();
         UpdateRecordingItems(window);

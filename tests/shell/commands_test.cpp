@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -235,6 +236,32 @@ TEST_F(Commands, MenuStatesByProgramState) {
     SCOPED_TRACE("stopped");
     check({true, false, true, true, false});
   }
+}
+
+// After a failed load Rec Stop is live, and it gives Rec Start back; after Stop Rec Start stays
+// live. Without a game there is nothing to record: no file appears, beside the folder or in it.
+TEST_F(Commands, RecStartWithoutAGameRecordsNothing) {
+  const std::filesystem::path waves(state().settings.waveDir);
+  const auto files = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(waves.parent_path())) {
+      count += entry.path().extension() == ".wav";
+    }
+    if (std::filesystem::exists(waves)) {
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(waves)) ++count;
+    }
+    return count;
+  };
+  OpenCartridge(window(), Path("missing.ws"));
+  EXPECT_FALSE(LoadPending());
+  RunCommand(window(), cmd::kRecStop);
+  RunCommand(window(), cmd::kRecStart);
+  EXPECT_FALSE(sound::IsRecording(console()));
+  ASSERT_TRUE(Open(kDemo));
+  RunCommand(window(), cmd::kStop);
+  RunCommand(window(), cmd::kRecStart);
+  EXPECT_FALSE(sound::IsRecording(console()));
+  EXPECT_EQ(files(), 0);
 }
 
 TEST_F(Commands, MonoAndColorOnlyWhileNoGameRuns) {
