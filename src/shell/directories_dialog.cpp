@@ -69,6 +69,8 @@ void RunDirectoriesDialog(MainWindow& window, const FolderBrowser& browse) {
     // A folder that exists is left alone; one that cannot be made shows up when it is used.
     if (!working[i].isEmpty()) QDir().mkpath(working[i]);
   }
+  // The battery files of the game in memory are written to the folder in use when they are.
+  window.console().cart.folders.sramDir = settings.sramDir;
 }
 
 }  // namespace tarvo::shell

@@ -706,6 +706,30 @@ TEST_F(Commands, DirectoriesDialogStoresAndCreatesTheFolders) {
   EXPECT_TRUE(QDir(chosen).exists());
 }
 
+// The battery file goes to the SRAM folder in use when it is written, also one chosen while the
+// game runs, so the next load finds it there.
+TEST_F(Commands, AnSramFolderChosenWhileAGameRunsGetsItsSaveFile) {
+  RunCommand(window(), cmd::kAutoPause);  // the dialog takes the focus; keep the game going
+  const std::string cartridge = MakeCartridge("Quest.ws");
+  ASSERT_TRUE(Open(cartridge));
+  console().memory.cartSram[0] = 0x5A;
+  const QString chosen = QString::fromStdString(Path("new/sram"));
+  SetFolderBrowser(window(), [&](QWidget*, const QString&) { return std::optional(chosen); });
+  OnNextModal([&](QWidget* dialog) {
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text() == "Sram...") button->click();
+    }
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  RunCommand(window(), cmd::kDirectories);
+  ASSERT_EQ(state().settings.sramDir, chosen.toStdString());
+  RunCommand(window(), cmd::kStop);
+  std::ifstream sav(chosen.toStdString() + "/Quest.sav", std::ios::binary);
+  EXPECT_EQ(sav.get(), 0x5A);
+  ASSERT_TRUE(Open(cartridge));
+  EXPECT_EQ(console().memory.cartSram[0], 0x5A);
+}
+
 TEST_F(Commands, AboutShowsTheProductAndVersion) {
   QString text;
   OnNextModal([&](QWidget* dialog) {
