@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <vector>
 
@@ -42,6 +43,19 @@ QList<QKeySequence> KeysOf(int command) {
   return keys;
 }
 
+// A menu that shows each line's stored text as it is: Qt would add the key text of an item whose
+// text names no key ("&Map Viewer..." answers Ctrl+M without saying so).
+class StoredTextMenu : public QMenu {
+ public:
+  StoredTextMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    if (!action->isSeparator() && !action->menu()) option->text = action->text();
+  }
+};
+
 QAction* MakeAction(QWidget& owner, int command, const QString& text, const MenuRow* row) {
   auto* action = new QAction(text, &owner);
   action->setData(command);
@@ -69,12 +83,16 @@ std::map<int, QAction*> BuildMenuBar(QMenuBar& bar, QWidget& owner, Language lan
     open.resize(static_cast<std::size_t>(row.depth));
     const QString text = RowText(row, language);
     if (row.depth == 0) {
-      open.push_back(bar.addMenu(text));
+      open.push_back(new StoredTextMenu(text, &bar));
+      bar.addMenu(open.back());
       continue;
     }
     QMenu* menu = open.back();
     switch (row.row) {
-      case Row::Popup: open.push_back(menu->addMenu(text)); break;
+      case Row::Popup:
+        open.push_back(new StoredTextMenu(text, menu));
+        menu->addMenu(open.back());
+        break;
       case Row::Separator: menu->addSeparator(); break;
       case Row::Item: {
         QAction* action = MakeAction(owner, row.command, text, &row);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -275,6 +277,33 @@ TEST(Menus, AcceleratorTable) {
   }
   EXPECT_FALSE(actions.count(40086));
   EXPECT_FALSE(actions.count(40087));
+}
+
+// What a menu line shows: its stored text, never a key text of Qt's own beside it ("&Map
+// Viewer..." answers Ctrl+M but, as stored, names no key).
+TEST(Menus, ItemsShowTheirStoredTextOnly) {
+  struct Peek : QMenu {
+    static QString Shown(const QMenu& menu, QAction* action) {
+      QStyleOptionMenuItem option;
+      (menu.*(&Peek::initStyleOption))(&option, action);
+      return option.text;
+    }
+  };
+  QWidget owner;
+  auto* bar = new QMenuBar(&owner);
+  BuildMenuBar(*bar, owner, Language::English);
+  owner.show();
+  int checked = 0;
+  for (QAction* top : bar->actions()) {
+    bar->setActiveAction(top);  // opened from the bar, as a user opens it
+    QApplication::processEvents();
+    for (QAction* item : top->menu()->actions()) {
+      if (item->isSeparator() || item->menu()) continue;
+      EXPECT_EQ(Peek::Shown(*top->menu(), item).toStdString(), item->text().toStdString());
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 15);
 }
 
 TEST(Menus, JapaneseWhenTheInterfaceLanguageIsJapanese) {
