@@ -322,7 +322,8 @@ std::string CurrentSlotPath(MainWindow& window, int slot) {
 void UpdateRecentMenu(MainWindow& window) {
   ShellState& state = window.state();
   RecentFiles& recent = state.settings.recentFiles;
-  PushRecent(recent, state.cartridgePath);
+  // A cartridge still waiting to load (the command line's, at start-up) is listed once it loads.
+  if (!state.pendingLoad) PushRecent(recent, state.cartridgePath);
   for (int i = 0; i < static_cast<int>(recent.size()); ++i) {
     SetText(window, cmd::kRecent1 + i, RecentItemText(i, recent[static_cast<std::size_t>(i)]));
     SetEnabled(window, cmd::kRecent1 + i, true);

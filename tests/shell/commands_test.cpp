@@ -264,6 +264,26 @@ TEST_F(Commands, RecStartWithoutAGameRecordsNothing) {
   EXPECT_EQ(files(), 0);
 }
 
+// A cartridge named on the command line joins the recent list once it has loaded; one that fails
+// to load takes no place there, so the entries before it stay.
+TEST_F(Commands, ACommandLineCartridgeThatFailsToLoadIsNotListedAsRecent) {
+  const std::string damaged = Path("damaged.ws");
+  WriteFile(damaged, {1, 2, 3});
+  ASSERT_TRUE(Open(kDemo));
+  program_.reset();  // the settings file keeps the demo as the recent entry
+  start({damaged});
+  EXPECT_EQ(state().settings.recentFiles[0], kDemo);
+  stepAt(now_);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(state().settings.recentFiles[0], kDemo);
+  EXPECT_EQ(CommandAction(window(), cmd::kRecent1)->text(), "&1 tarvo-demo.wsc");
+  program_.reset();
+  start({kDemo});
+  stepAt(now_);
+  EXPECT_EQ(state().settings.recentFiles[0], kDemo);
+  EXPECT_EQ(state().settings.recentFiles[1], "");
+}
+
 TEST_F(Commands, MonoAndColorOnlyWhileNoGameRuns) {
   ASSERT_TRUE(Open(kDemo));
   RunCommand(window(), cmd::kMono);
