@@ -22,14 +22,21 @@ constexpr std::size_t kInternalEepromSize = 128;  // the console's own EEPROM, i
 using IoPorts = std::array<std::uint8_t, 256>;
 
 // Where a read of each 64 KB bank lands when it reaches one whole 64 KB block of memory
-// (internal RAM, a ROM window), else null: such a read takes the full decode. Kept by
-// UpdateReadWindows. A copy starts empty, since the pointers would reach the original's memories.
+// (internal RAM, a ROM window), else null: such a read takes the full decode. Beside them the
+// instruction fetch's window: where the bytes of code segment `codeSegment` start, while that
+// whole segment lies in such memory (kNoCodeSegment: none; the fetch sets it up again). Kept by
+// UpdateReadWindows and the fetch. A copy starts empty, since the pointers would reach the
+// original's memories.
+constexpr std::uint32_t kNoCodeSegment = 0x10000;
 struct ReadWindows {
   std::array<const std::uint8_t*, 16> bank{};
+  const std::uint8_t* code = nullptr;
+  std::uint32_t codeSegment = kNoCodeSegment;
   ReadWindows() = default;
   ReadWindows(const ReadWindows&) {}
   ReadWindows& operator=(const ReadWindows&) {
     bank.fill(nullptr);
+    codeSegment = kNoCodeSegment;
     return *this;
   }
 };

@@ -91,7 +91,7 @@ void UpdateReadWindows(Console& console) {
   constexpr std::size_t kBank = 0x10000;
   auto& window = memory.readWindows.bank;
   window.fill(nullptr);
-  console.cpu.code.segment = cpu::kNoCodeSegment;  // the fetch sets its window up again
+  memory.readWindows.codeSegment = kNoCodeSegment;  // the fetch sets its window up again
   window[0] = memory.internalRam.data();
   // Banks 2 and 3 count from the image's start.
   for (const std::uint32_t bank : {2u, 3u}) {

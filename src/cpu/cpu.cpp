@@ -7,21 +7,21 @@ namespace tarvo::cpu {
 
 std::uint8_t FetchSlow(Console& c, std::uint16_t ip) {
   CpuState& cpu = c.cpu;
+  core::ReadWindows& windows = c.memory.readWindows;
   const std::uint32_t segment = cpu.regs[kCS];
   const std::uint32_t start = segment << 4;
   // The segment's 64 KB lie in bank `first` and, unless they start on a bank boundary, in the
   // next one (bank 16 being bank 0 again); both must be windows onto one block of memory.
-  const auto& window = c.memory.readWindows.bank;
   const std::uint32_t first = start >> 16;
   const std::uint32_t within = start & 0xFFFF;
-  const std::uint8_t* low = window[first];
-  const std::uint8_t* high = window[(first + 1) & 0xF];
+  const std::uint8_t* low = windows.bank[first];
+  const std::uint8_t* high = windows.bank[(first + 1) & 0xF];
   if (low != nullptr && (within == 0 || (high != nullptr && high == low + 0x10000))) {
-    cpu.code.base = low + within;
-    cpu.code.segment = segment;
-    return cpu.code.base[ip];
+    windows.code = low + within;
+    windows.codeSegment = segment;
+    return windows.code[ip];
   }
-  cpu.code.segment = kNoCodeSegment;
+  windows.codeSegment = core::kNoCodeSegment;
   return Read8(c, start + ip);
 }
 

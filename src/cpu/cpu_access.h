@@ -136,7 +136,8 @@ inline std::uint8_t Fetch8(Console& c) {
   CpuState& cpu = c.cpu;
   const std::uint16_t ip = cpu.regs[kIP];
   cpu.regs[kIP] = static_cast<std::uint16_t>(ip + 1);
-  if (cpu.code.segment == cpu.regs[kCS]) return cpu.code.base[ip];
+  const core::ReadWindows& windows = c.memory.readWindows;
+  if (windows.codeSegment == cpu.regs[kCS]) return windows.code[ip];
   return FetchSlow(c, ip);
 }
 inline std::uint16_t Fetch16(Console& c) {

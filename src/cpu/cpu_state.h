@@ -27,22 +27,6 @@ enum Reg : std::uint8_t {
   kZero2 = 15,
 };
 
-// Instruction fetch's shortcut: where the bytes of code segment `segment` start in host memory,
-// while the whole 64 KB segment lies in directly readable memory. Any other CS value, and a
-// `segment` of kNoCodeSegment, sends a fetch the long way, which sets the window up again. A copy
-// starts empty, since the pointer would reach the original's memories.
-constexpr std::uint32_t kNoCodeSegment = 0x10000;
-struct CodeWindow {
-  const std::uint8_t* base = nullptr;
-  std::uint32_t segment = kNoCodeSegment;
-  CodeWindow() = default;
-  CodeWindow(const CodeWindow&) {}
-  CodeWindow& operator=(const CodeWindow&) {
-    segment = kNoCodeSegment;
-    return *this;
-  }
-};
-
 // The V30MZ registers and lazily evaluated flags. The six lazy values hold raw intermediate
 // results: CF, AF and OF are set when their value is nonzero, ZF when `zeroVal` is zero, SF when
 // `signVal` is negative and PF when the low byte of `parityVal` has even parity.
@@ -75,8 +59,6 @@ struct CpuState {
   // Zero-cost steps (WAIT, the empty group and 0F encodings, HLT, overlong prefix chains) still
   // allowed in this RunCpu call before the slice is ended, so such code cannot hold the loop.
   std::int64_t freeStepsLeft = 0;
-
-  CodeWindow code;  // kept by the fetch; not part of the emulated state
 };
 
 }  // namespace tarvo::cpu

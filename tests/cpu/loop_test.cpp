@@ -114,6 +114,12 @@ TEST(CpuLoop, FetchFollowsRewrittenCodeAndMovedBanks) {
   core::PortWrite(*rig.console, 0xC3, 3);
   EXPECT_EQ(runAt(0x2FFF, 0x0010), 0x66u);  // image banks 2 then 3: one block
   EXPECT_EQ(runAt(0x2FFF, 0x0000), 0x77u);
+
+  // Memories assigned over the running console's: the fetch reads the new image.
+  EXPECT_EQ(runAt(0xF000, 0x0000), 0x66u);
+  CpuRig other({0xB0, 0x99});
+  rig.console->memory = other.console->memory;
+  EXPECT_EQ(runAt(0xF000, 0x0000), 0x99u);
 }
 
 TEST(CpuLoop, EffectiveAddresses) {
