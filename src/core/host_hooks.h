@@ -31,6 +31,8 @@ struct LocalTime {
   int second = 0;
 };
 
+// The calendar fields of a broken-down time (from localtime_r or gmtime_r).
+LocalTime LocalTimeOf(const std::tm& parts);
 LocalTime HostLocalTime();  // the real local time, for hosts that want it
 
 struct HostHooks {

@@ -52,8 +52,7 @@ LocalTime ClockReading(std::int64_t base, std::uint64_t lines) {
       static_cast<std::time_t>(base + static_cast<std::int64_t>(lines / kLinesPerSecond));
   std::tm parts{};
   gmtime_r(&seconds, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_wday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return LocalTimeOf(parts);
 }
 
 }  // namespace tarvo::headless

@@ -49,15 +49,7 @@ std::optional<LocalTime> FileLocalTime(const std::string& path) {
   std::tm local{};
   const std::time_t seconds = info.st_mtime;
   if (!::localtime_r(&seconds, &local)) return std::nullopt;
-  LocalTime time;
-  time.year = local.tm_year + 1900;
-  time.month = local.tm_mon + 1;
-  time.day = local.tm_mday;
-  time.weekday = local.tm_wday;
-  time.hour = local.tm_hour;
-  time.minute = local.tm_min;
-  time.second = local.tm_sec;
-  return time;
+  return LocalTimeOf(local);
 }
 
 }  // namespace tarvo::shell
