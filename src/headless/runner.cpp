@@ -84,10 +84,8 @@ bool WriteOutputs(Console& console, const Options& options, RunState& state, std
   }
   if (!options.screenshot.empty()) {
     const bool vertical = (console.machine.orientation & 1) != 0;
-    const bool written = options.screenshotFormat == video::ShotFormat::Png
-                             ? video::WritePng(options.screenshot, console.video.frame, vertical)
-                             : video::WriteBmp(options.screenshot, console.video.frame, vertical);
-    if (!written) {
+    if (!video::WriteScreenshot(options.screenshot, options.screenshotFormat, console.video.frame,
+                                vertical)) {
       Complain(err, console, state, "Screenshot cannot be written", options.screenshot);
       ok = false;
     }

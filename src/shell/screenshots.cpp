@@ -13,20 +13,19 @@ void TakeScreenshot(MainWindow& window) {
   if (state.cartridgePath.empty()) return;
   const std::string& folder = state.settings.shotDir;
   if (!folder.empty()) QDir().mkpath(QString::fromStdString(folder));
-  const bool png = state.settings.pngScreenshots;
+  const video::ShotFormat format =
+      state.settings.pngScreenshots ? video::ShotFormat::Png : video::ShotFormat::Bmp;
   video::ShotCounter counter{state.shotCounter};
-  const std::string path = video::NextShotPath(folder, CartridgeStem(state.cartridgePath),
-                                               png ? ".png" : ".bmp", counter);
-  state.shotCounter = counter.next;
   Console& console = window.console();
   const bool vertical = (console.machine.orientation & 1) != 0;
-  const bool written = png ? video::WritePng(path, console.video.frame, vertical)
-                           : video::WriteBmp(path, console.video.frame, vertical);
+  const video::ShotResult shot = video::SaveScreenshot(
+      folder, CartridgeStem(state.cartridgePath), format, console.video.frame, vertical, counter);
+  state.shotCounter = counter.next;
   // The emulation goes on either way; a failure is said where the result would have been.
-  if (written) {
+  if (shot) {
     window.showStatus(1, QString::fromStdString(video::ScreenshotStatus(counter)));
   } else {
-    window.showStatus(1, "Screenshot could not be written: " + QString::fromStdString(path));
+    window.showStatus(1, "Screenshot could not be written: " + QString::fromStdString(shot.path));
   }
 }
 

@@ -177,12 +177,20 @@ bool WritePng(const std::string& path, const FrameBuffer& frame, bool vertical,
   return cart::WriteFileAtomically(path, bytes).ok();
 }
 
-bool SaveScreenshot(std::string_view folder, std::string_view stem, ShotFormat shotFormat,
-                    const FrameBuffer& frame, bool vertical, ShotCounter& counter,
-                    const HostPixelFormat& format) {
-  const bool png = shotFormat == ShotFormat::Png;
-  const std::string path = NextShotPath(folder, stem, png ? ".png" : ".bmp", counter);
-  return png ? WritePng(path, frame, vertical, format) : WriteBmp(path, frame, vertical, format);
+bool WriteScreenshot(const std::string& path, ShotFormat shotFormat, const FrameBuffer& frame,
+                     bool vertical, const HostPixelFormat& format) {
+  return shotFormat == ShotFormat::Png ? WritePng(path, frame, vertical, format)
+                                       : WriteBmp(path, frame, vertical, format);
+}
+
+ShotResult SaveScreenshot(std::string_view folder, std::string_view stem, ShotFormat shotFormat,
+                          const FrameBuffer& frame, bool vertical, ShotCounter& counter,
+                          const HostPixelFormat& format) {
+  ShotResult result;
+  result.path =
+      NextShotPath(folder, stem, shotFormat == ShotFormat::Png ? ".png" : ".bmp", counter);
+  result.written = WriteScreenshot(result.path, shotFormat, frame, vertical, format);
+  return result;
 }
 
 std::string ScreenshotStatus(const ShotCounter& counter) {

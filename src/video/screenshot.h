@@ -39,11 +39,22 @@ bool WriteBmp(const std::string& path, const FrameBuffer& frame, bool vertical,
 bool WritePng(const std::string& path, const FrameBuffer& frame, bool vertical,
               const HostPixelFormat& format = kHostPixelFormat);
 
-// The F12 command: the frame to the next free "<folder><stem>[nnn].bmp" or ".png". True when
-// written; the status text is then ScreenshotStatus(counter).
-bool SaveScreenshot(std::string_view folder, std::string_view stem, ShotFormat shotFormat,
-                    const FrameBuffer& frame, bool vertical, ShotCounter& counter,
-                    const HostPixelFormat& format = kHostPixelFormat);
+// WriteBmp or WritePng, as `shotFormat` says.
+bool WriteScreenshot(const std::string& path, ShotFormat shotFormat, const FrameBuffer& frame,
+                     bool vertical, const HostPixelFormat& format = kHostPixelFormat);
+
+// A numbered screenshot: the name taken, and whether the file was written there.
+struct ShotResult {
+  std::string path;
+  bool written = false;
+  explicit operator bool() const { return written; }
+};
+
+// The F12 command: the frame to the next free "<folder><stem>[nnn].bmp" or ".png". When
+// written, the status text is ScreenshotStatus(counter).
+ShotResult SaveScreenshot(std::string_view folder, std::string_view stem, ShotFormat shotFormat,
+                          const FrameBuffer& frame, bool vertical, ShotCounter& counter,
+                          const HostPixelFormat& format = kHostPixelFormat);
 
 // "Screenshot %d" with the counter after the shot (the file's number plus one).
 std::string ScreenshotStatus(const ShotCounter& counter);

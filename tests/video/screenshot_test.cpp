@@ -218,8 +218,10 @@ TEST_F(Screenshot, UnwritablePlacesFailCleanly) {
     EXPECT_FALSE(WritePng(stem + ".png", *frame_, true));
   }
   ShotCounter counter;
-  EXPECT_FALSE(
-      SaveScreenshot(PathOf("missing"), "/Quest", ShotFormat::Png, *frame_, false, counter));
+  const ShotResult shot =
+      SaveScreenshot(PathOf("missing"), "/Quest", ShotFormat::Png, *frame_, false, counter);
+  EXPECT_FALSE(shot);
+  EXPECT_EQ(shot.path, PathOf("missing") + "/Quest[000].png");  // named in the failure message
   EXPECT_EQ(counter.next, 1);
   // A folder in the way of the final name: the temporary file is removed again.
   fs::create_directory(PathOf("taken.png"));
