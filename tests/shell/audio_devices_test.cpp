@@ -146,7 +146,8 @@ TEST_F(SdlAudio, QueueDeviceCountsAnUnderrunWhenTheCardRanOutBeforeABlock) {
   VoiceMode();
   sound::StartPlayback(console());
   // The card plays the two silent blocks (20 ms) and runs dry before the first block comes.
-  SDL_Delay(200);
+  for (int i = 0; i < 1000 && sound::HeldBytes(console()) > 0; ++i) SDL_Delay(5);
+  SDL_Delay(20);
   FillBlock(0x81);
   EXPECT_EQ(sound::OutputCounts(console(), 0).underruns, 1u);
   ShutdownSoundOutput(state);
@@ -256,7 +257,8 @@ TEST_F(SdlAudio, TheDiskDriverGetsTheRingsSamples) {
     VoiceMode();
     sound::StartPlayback(console());
     FillBlock(0x81);
-    for (int i = 0; i < 200 && sound::HeldBytes(console()) > 0; ++i) SDL_Delay(5);
+    // Up to ten seconds: a loaded machine may be slow to run the driver's thread.
+    for (int i = 0; i < 2000 && sound::HeldBytes(console()) > 0; ++i) SDL_Delay(5);
     ShutdownSoundOutput(state);
   }
   std::FILE* in = std::fopen(name, "rb");
