@@ -9,25 +9,6 @@
 
 namespace tarvo::test {
 
-TempFolder::TempFolder() {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string("tarvo_cart_") + info->test_suite_name() + "_" + info->name() +
-                     "_" + std::to_string(::getpid());
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  path_ = std::filesystem::path(testing::TempDir()) / name;
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, error);
-  std::filesystem::remove_all(path_, error);
-}
-
 std::vector<std::uint8_t> FooterImage(std::size_t size, const Footer& footer, std::size_t fill) {
   std::vector<std::uint8_t> image(size, 0);
   for (std::size_t i = 0; i < fill && i + 10 < size; ++i) image[i] = 0x01;

@@ -5,22 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace tarvo::test {
-
-// A fresh empty folder under the test temp folder, named after the running test; removed when
-// the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The ten footer bytes of an image, in file order.
 struct Footer {
