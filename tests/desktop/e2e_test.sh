@@ -138,16 +138,20 @@ black=$(convert -size 224x144 xc:black "$work/black.png" && picture_difference "
 ((black > total / 2)) || fail "the picture is nearly black ($black pixels differ from black)"
 [[ -n "$shots" ]] && cp "$work/first.png" "$shots/window-colour.png"
 
+# save_slot N: Shift+FN saves state slot N; waits for its file.
+save_slot() {
+  xdotool key --window "$win" "shift+F$1"
+  x_wait_file "$portable/save/tarvo-demo.00$1" || fail "Shift+F$1 wrote no slot file"
+  sleep 0.3
+}
+
 # A state slot before and after the X pad: Shift+F1 saves slot 1, Right moves the ship.
-xdotool key --window "$win" shift+F1
-x_wait_file "$portable/save/tarvo-demo.001" || fail "Shift+F1 wrote no slot file"
+save_slot 1
 xdotool keydown --window "$win" Right
 sleep 1
 xdotool keyup --window "$win" Right
 sleep 0.2
-xdotool key --window "$win" shift+F2
-x_wait_file "$portable/save/tarvo-demo.002" || fail "Shift+F2 wrote no slot file"
-sleep 0.3
+save_slot 2
 before=$(ship_x "$portable/save/tarvo-demo.001")
 after=$(ship_x "$portable/save/tarvo-demo.002")
 if [[ -n "$before" && -n "$after" ]] && ((16#$after > 16#$before)); then
@@ -156,9 +160,7 @@ else fail "ship X $before -> $after"; fi
 # F1 loads slot 1 again: the ship is back where it was.
 xdotool key --window "$win" F1
 sleep 0.5
-xdotool key --window "$win" shift+F3
-x_wait_file "$portable/save/tarvo-demo.003" || fail "Shift+F3 wrote no slot file"
-sleep 0.3
+save_slot 3
 back=$(ship_x "$portable/save/tarvo-demo.003")
 [[ "$back" == "$before" ]] && pass "F1 brought the ship back ($back)" || fail "after F1 ship X $back, slot 1 $before"
 
