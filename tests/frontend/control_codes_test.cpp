@@ -211,18 +211,19 @@ TEST(ControlCodes, EntriesThatNameNothingNeverMatch) {
   EXPECT_EQ(joy.start + joy.a, 2);
 }
 
-TEST(KeyMapDefaults, TheFortyEightEntries) {
+TEST(KeyMapDefaults, TheFiftyEntries) {
   const KeyMap map = DefaultKeyMap();
   EXPECT_EQ(kKeyMapNames[0], "KEY_HXUP");
   EXPECT_EQ(kKeyMapNames[23], "KEY_SSHOT");
-  EXPECT_EQ(kKeyMapNames[24], "JOY_HXUP");
-  EXPECT_EQ(kKeyMapNames[47], "JOY_SSHOT");
+  EXPECT_EQ(kKeyMapNames[24], "KEY_FFWD");
+  EXPECT_EQ(kKeyMapNames[25], "JOY_HXUP");
+  EXPECT_EQ(kKeyMapNames[49], "JOY_FFWD");
   const std::pair<std::string_view, std::int32_t> spot[] = {
       {"KEY_HXUP", 0xC8},  {"KEY_HYLEFT", 0x1E},  {"KEY_HSTART", 0x1C},   {"KEY_HA", 0x2E},
       {"KEY_VXUP", 0x11},  {"KEY_VYRIGHT", 0xCD}, {"KEY_VB", 0x2D},       {"KEY_VSYNC", 0x39},
       {"KEY_SSHOT", 0x58}, {"JOY_HXUP", 0x1003},  {"JOY_HYDOWN", 0x104},  {"JOY_HB", 1},
       {"JOY_VXUP", 4},     {"JOY_VXLEFT", 3},     {"JOY_VYLEFT", 0x1001}, {"JOY_VA", 6},
-      {"JOY_VSYNC", 8},    {"JOY_SSHOT", 9},
+      {"JOY_VSYNC", 8},    {"JOY_SSHOT", 9},      {"KEY_FFWD", 0x0F},     {"JOY_FFWD", 10},
   };
   for (const auto& [name, code] : spot) {
     int index = -1;

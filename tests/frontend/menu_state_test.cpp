@@ -109,5 +109,16 @@ TEST(MenuState, RadioGroupsAndMarksFollowTheSettingsAndTheSound) {
   EXPECT_FALSE(state.commands.at(cmd::kRecent1 + 2).visible);
 }
 
+// Fast Forward names the key the key map gives it, as a menu writes key names.
+TEST(MenuState, FastForwardShowsItsAssignedKey) {
+  const std::pair<std::int32_t, const char*> cases[] = {
+      {0x0F, "Tab"}, {0x21, "F"}, {0x58, "F12"}, {0xFF, ""}};
+  for (const auto& [code, text] : cases) {
+    MenuFacts facts;
+    facts.settings.keyMap[kKeyboardHalf + kFastForwardToggle] = code;
+    EXPECT_EQ(ComputeMenuState(facts).commands.at(cmd::kFastForward).keyText, text) << code;
+  }
+}
+
 }  // namespace
 }  // namespace tarvo::shell

@@ -3,6 +3,7 @@
 // assigned in the key dialog opened from the menu.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ struct Ship {
 };
 
 // X11 key codes of the physical keys.
-constexpr std::uint32_t kRight = 114, kUp = 111, kW = 25, kL = 46;
+constexpr std::uint32_t kRight = 114, kUp = 111, kW = 25, kL = 46, kF = 41, kTab = 23;
 
 class DesktopInput : public ProgramTest {
  protected:
@@ -175,6 +176,60 @@ TEST_F(DesktopInput, AKeyAssignedInTheDialogFliesTheShip) {
   EXPECT_EQ(ship().x, start.x);
   hold(kL, Qt::Key_L, 4);
   EXPECT_EQ(ship().x, start.x + 4);
+}
+
+// The fast-forward toggle is a key of the key map: assigned in the dialog, named in the menu,
+// and a controller's button turns it on and off as well.
+TEST_F(DesktopInput, TheFastForwardToggleIsAssignedLikeTheConsolesKeys) {
+  startDemo(false);
+  InstallMenus(window(), Language::English);
+  RefreshMenus(window());
+  EXPECT_EQ(CommandAction(window(), cmd::kFastForward)->text(), "Fast &Forward\tTab");
+  std::function<void()> work = [&] {
+    auto* dialog = dynamic_cast<KeyConfigDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      QTimer::singleShot(5, work);
+      return;
+    }
+    dialog->activateWindow();
+    dialog->box(1047)->setFocus();
+    QApplication::processEvents();
+    key(QEvent::KeyPress, kF, Qt::Key_F);
+    key(QEvent::KeyRelease, kF, Qt::Key_F);
+    dialog->accept();
+  };
+  QTimer::singleShot(0, work);
+  RunCommand(window(), cmd::kKeyboard);
+  EXPECT_EQ(settings().keyMap[kKeyboardHalf + kFastForwardToggle], 0x21);
+  EXPECT_EQ(CommandAction(window(), cmd::kFastForward)->text(), "Fast &Forward\tF");
+
+  window().activateWindow();
+  QApplication::processEvents();
+  hold(kTab, Qt::Key_Tab, 1);  // no longer the toggle
+  EXPECT_FALSE(session().fastForwardOn());
+  hold(kF, Qt::Key_F, 1);
+  EXPECT_TRUE(session().fastForwardOn());
+  EXPECT_TRUE(CommandAction(window(), cmd::kFastForward)->isChecked());
+  hold(kF, Qt::Key_F, 1);
+  EXPECT_FALSE(session().fastForwardOn());
+
+  // Button 10 is the controller's toggle: each press, not each frame held, turns it over.
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 16, 1);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return window().input().joystick.handle != nullptr; }));
+  for (const bool on : {true, false}) {
+    SDL_JoystickSetVirtualButton(pad, 9, 1);
+    SDL_Delay(2);
+    runFrames(3);
+    SDL_JoystickSetVirtualButton(pad, 9, 0);
+    SDL_Delay(2);
+    runFrames(1);
+    EXPECT_EQ(session().fastForwardOn(), on);
+    EXPECT_EQ(CommandAction(window(), cmd::kFastForward)->isChecked(), on);
+  }
+  SDL_JoystickClose(pad);
+  SDL_JoystickDetachVirtual(index);
 }
 
 }  // namespace

@@ -52,11 +52,12 @@ TEST(KeyConfigDialog, TheTemplatesBoxesAndLabels) {
   KeyConfigDialog dialog(nullptr, map, nullptr, false);
   Open(dialog);
   EXPECT_EQ(dialog.windowTitle(), "Configure Controls");
-  EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 23);
+  EXPECT_EQ(dialog.findChildren<QLineEdit*>().size(), 24);
   const std::pair<int, const char*> boxes[] = {
-      {1000, "[UP]"}, {1003, "[RIGHT]"}, {1005, "[DOWN]"}, {1007, "[LEFT]"},  {1009, "W"},
-      {1011, "D"},    {1013, "S"},       {1015, "A"},      {1017, "[ENTER]"}, {1019, "C"},
-      {1021, "X"},    {1022, "W"},       {1031, "[UP]"},   {1043, "X"},       {1045, "[SPACE]"},
+      {1000, "[UP]"},    {1003, "[RIGHT]"}, {1005, "[DOWN]"},  {1007, "[LEFT]"},
+      {1009, "W"},       {1011, "D"},       {1013, "S"},       {1015, "A"},
+      {1017, "[ENTER]"}, {1019, "C"},       {1021, "X"},       {1022, "W"},
+      {1031, "[UP]"},    {1043, "X"},       {1045, "[SPACE]"}, {1047, "[TAB]"},
   };
   for (const auto& [id, text] : boxes) {
     ASSERT_NE(dialog.box(id), nullptr) << id;
@@ -66,8 +67,9 @@ TEST(KeyConfigDialog, TheTemplatesBoxesAndLabels) {
   EXPECT_EQ(dialog.box(1001), nullptr);
   EXPECT_EQ(dialog.box(1074), nullptr);  // the screenshot entry has no box
   const std::pair<int, const char*> labels[] = {
-      {1001, "X\u2191"}, {1002, "X\u2192"}, {1004, "X\u2193"}, {1006, "X\u2190"},
-      {1016, "START"},   {1024, "X\u2192"}, {1042, "B"},       {1046, "NO WAIT"},
+      {1001, "X\u2191"}, {1002, "X\u2192"}, {1004, "X\u2193"},
+      {1006, "X\u2190"}, {1016, "START"},   {1024, "X\u2192"},
+      {1042, "B"},       {1046, "NO WAIT"}, {1048, "Fast Forward"},
   };
   for (const auto& [id, text] : labels) {
     auto* label = dialog.findChild<QLabel*>(QString("label%1").arg(id));

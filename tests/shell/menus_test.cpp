@@ -147,7 +147,7 @@ const std::vector<std::string> kEnglish = {
     "&Options | 40095 \"&PNG Screen Shot\"",
     "&Options | 40097 \"Always on Top\"",
     "&Options | 40096 \"Auto Pause\"",
-    "&Options | 40134 \"Fast &Forward\tTab\"",
+    "&Options | 40134 \"Fast &Forward\"",
     "&Options > Fast-Forward &Limit | 40130 \"&2x\"",
     "&Options > Fast-Forward &Limit | 40131 \"&4x\"",
     "&Options > Fast-Forward &Limit | 40132 \"&8x\"",
@@ -205,8 +205,8 @@ TEST(Menus, JapaneseCopyHasTheSameItemsWithTheJapaneseTexts) {
       {"40095", "&PNGでスクリーンショットを撮る"},
       {"40097", "ウィンドウを常に一番上に表示"},
       {"40096", "フォーカスが離れると自動ポーズ"},
-      {"40134", "早送り\tTab"},
-      {"Fast-Forward &Limit", "早送りの上限"},
+      {"40134", "早送り(&F)"},
+      {"Fast-Forward &Limit", "早送りの上限(&L)"},
       {"40133", "無制限(&U)"},
       {"&Cheat", "チート(&C)"},
       {"40112", "メモリ書き込み(&W)"},
@@ -270,7 +270,7 @@ TEST(Menus, AcceleratorTable) {
       {Qt::CTRL | Qt::Key_M, 40092},     {Qt::Key_F10, 40015},
       {Qt::SHIFT | Qt::Key_F10, 40016},  {Qt::Key_F12, 40035},
       {Qt::Key_PageUp, 40090},           {Qt::Key_PageDown, 40091},
-      {Qt::ALT | Qt::Key_Return, 40031}, {Qt::Key_Tab, 40134},
+      {Qt::ALT | Qt::Key_Return, 40031},
   };
   std::vector<std::pair<QKeySequence, int>> all = keys;
   for (int n = 0; n < 9; ++n) {

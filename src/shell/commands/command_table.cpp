@@ -132,8 +132,8 @@ constexpr auto kMenu = std::to_array<MenuRow>({
     {1, I, 40095, "&PNG Screen Shot", "&PNGでスクリーンショットを撮る", kCheck},
     {1, I, 40097, "Always on Top", "ウィンドウを常に一番上に表示", kCheck},
     {1, I, 40096, "Auto Pause", "フォーカスが離れると自動ポーズ", kCheck},
-    {1, I, 40134, "Fast &Forward\tTab", "早送り\tTab", kCheck},
-    {1, P, 0, "Fast-Forward &Limit", "早送りの上限"},
+    {1, I, 40134, "Fast &Forward", "早送り(&F)", kCheck},  // its key is the key map's
+    {1, P, 0, "Fast-Forward &Limit", "早送りの上限(&L)"},
     {2, I, 40130, "&2x", nullptr, kCheck},
     {2, I, 40131, "&4x", nullptr, kCheck},
     {2, I, 40132, "&8x", nullptr, kCheck},
@@ -163,7 +163,7 @@ constexpr auto kAccelerators = std::to_array<Accelerator>({
     {"Shift+F1", 40056}, {"Shift+F2", 40057}, {"Shift+F3", 40058},   {"Shift+F4", 40059},
     {"Shift+F5", 40060}, {"Shift+F6", 40061}, {"Shift+F7", 40062},   {"Shift+F8", 40063},
     {"Shift+F9", 40064}, {"F10", 40015},      {"Shift+F10", 40016},  {"F12", 40035},
-    {"PgUp", 40090},     {"PgDown", 40091},   {"Alt+Return", 40031}, {"Tab", 40134},
+    {"PgUp", 40090},     {"PgDown", 40091},   {"Alt+Return", 40031},
 });
 
 constexpr auto kRadioGroups = std::to_array<RadioGroup>({

@@ -1,12 +1,14 @@
 #include "shell/commands/menu_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <span>
 #include <system_error>
 #include <vector>
 
 #include "shell/commands/command_table.h"
+#include "shell/input/key_table.h"
 #include "shell/settings/recent_files.h"
 #include "sound/output.h"
 #include "sound/sound.h"
@@ -16,6 +18,19 @@
 namespace tarvo::shell {
 
 namespace {
+
+// A key's name as a menu shows it: "[TAB]" reads "Tab", "F" stays "F"; none for a code without
+// a name.
+std::string MenuKeyText(std::int32_t code) {
+  const std::string_view name = KeyName(code);
+  if (name == kUnnamedKey) return {};
+  std::string text(name.starts_with('[') && name.ends_with(']') ? name.substr(1, name.size() - 2)
+                                                                : name);
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  }
+  return text;
+}
 
 // The commands of the items directly in the popup that holds `command`'s item.
 std::vector<int> PopupCommands(int command) {
@@ -107,6 +122,7 @@ MenuState ComputeMenuState(const MenuFacts& facts) {
   radio(cmd::kBuffer10, HalvingCount(facts.bufferMs / 10));
   check(cmd::kFullScreen, facts.fullScreen);
   check(cmd::kFastForward, facts.fastForward);
+  c[cmd::kFastForward].keyText = MenuKeyText(settings.keyMap[kKeyboardHalf + kFastForwardToggle]);
   check(cmd::kLcdSegment, settings.lcdSegment);
   check(cmd::kPngShots, settings.pngScreenshots);
   check(cmd::kTopMost, settings.topMost);

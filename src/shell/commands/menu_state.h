@@ -32,7 +32,8 @@ struct CommandState {
   bool enabled = true;
   bool checked = false;
   bool visible = true;
-  std::optional<std::string> text;  // none keeps the table's text
+  std::optional<std::string> text;     // none keeps the table's text
+  std::optional<std::string> keyText;  // the key shown after the text's tab; empty for none
 };
 
 // Everything the menus depend on, gathered at once.

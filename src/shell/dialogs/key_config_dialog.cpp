@@ -22,12 +22,14 @@ namespace {
 
 constexpr int kCaptureIntervalMs = 30;
 
-// One row of a column: the box's identifier, its label's identifier and text, the entry.
+// One row of a column: the box's identifier, its label's identifier and text, the entry; a
+// translated text is in the user's language, the others are the console's own names.
 struct Row {
   int box;
   int label;
   const char* text;
   int entry;
+  bool translated = false;
 };
 
 constexpr Row kHorizontalRows[] = {
@@ -47,6 +49,7 @@ constexpr Row kVerticalRows[] = {
     {1043, 1042, "B", kVB},
 };
 constexpr Row kNoWaitRow = {1045, 1046, "NO WAIT", kVSync};
+constexpr Row kFastForwardRow = {1047, 1048, "Fast Forward", kFastForwardToggle, true};
 
 constexpr const char* kBoxId = "controlId";
 
@@ -101,7 +104,7 @@ KeyConfigDialog::KeyConfigDialog(QWidget* parent, KeyMap& map, InputState* input
   auto* columns = new QHBoxLayout;
   QWidget* previous = nullptr;
   auto makeBox = [&](const Row& row, QGridLayout* grid, int line) {
-    auto* label = new QLabel(QString::fromUtf8(row.text), this);
+    auto* label = new QLabel(row.translated ? Tr(row.text) : QString::fromUtf8(row.text), this);
     label->setObjectName(QString("label%1").arg(row.label));
     auto* box = new QLineEdit(this);
     box->setObjectName(QString("box%1").arg(row.box));
@@ -130,6 +133,7 @@ KeyConfigDialog::KeyConfigDialog(QWidget* parent, KeyMap& map, InputState* input
   }
   auto* noWait = new QGridLayout;
   makeBox(kNoWaitRow, noWait, 0);
+  makeBox(kFastForwardRow, noWait, 1);
 
   auto* buttons = new QDialogButtonBox(
       QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults, this);

@@ -16,7 +16,7 @@ namespace tarvo::shell {
 class MainWindow;
 struct InputState;
 
-// "Configure Controls": 23 boxes, one per entry but the screenshot's. Click into a box and press
+// "Configure Controls": 24 boxes, one per entry but the screenshot's. Click into a box and press
 // a key (the lowest scan code held is taken) or move a joystick control; the box shows its name.
 // OK stores the boxes into the map's half of the device, Cancel and Escape keep the map, Defaults
 // fills the boxes with the half's defaults. The joystick half says when no controller is there.
@@ -26,9 +26,9 @@ class KeyConfigDialog : public QDialog {
   KeyConfigDialog(QWidget* parent, KeyMap& map, InputState* input, bool joystick);
   ~KeyConfigDialog() override;
 
-  // The box with a control identifier of the template (1000 ... 1045); null for another one.
+  // The box with a control identifier of the template (1000 ... 1045, 1047); null for another.
   QLineEdit* box(int id) const;
-  // The working copy of the device's 24 entries, in key-map order.
+  // The working copy of the device's 25 entries, in key-map order.
   const std::array<std::int32_t, kEntriesPerDevice>& entries() const { return working_; }
 
   void done(int result) override;

@@ -142,6 +142,8 @@ PolledInput MapControls(const KeyMap& map, const KeyboardTable* keyboard,
       *flags[i] = JoystickControlDown(*joystick, map[kJoystickHalf + first + i]) ? 1 : 0;
     }
     polled.noWait = JoystickControlDown(*joystick, map[kJoystickHalf + kVSync]);
+    polled.fastForwardHeld =
+        JoystickControlDown(*joystick, map[kJoystickHalf + kFastForwardToggle]);
   }
   if (keyboard != nullptr) {
     for (int i = 0; i < kButtonsPerOrientation; ++i) {

@@ -51,11 +51,13 @@ using CaptureArms = std::array<bool, kJoystickAxes>;
 // down, else a hat held straight in one direction, else an armed axis pushed out; -1 for none.
 std::int32_t CaptureJoystickControl(const JoystickSnapshot& joystick, CaptureArms& arms);
 
-// The buttons and NO WAIT of one poll.
+// The buttons and NO WAIT of one poll, and the fast-forward toggle control.
 struct PolledInput {
   ButtonState buttons;
   bool noWait = false;
   bool anyButton = false;  // at least one of the eleven flags is set
+  // The joystick's fast-forward toggle control is held (the keyboard's key is a window event).
+  bool fastForwardHeld = false;
 };
 
 // The poll's mapping: the horizontal or vertical half of each device's entries, the keyboard's

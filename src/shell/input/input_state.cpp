@@ -22,6 +22,7 @@ void Refresh(InputState& input, const KeyMap& map) {
   input.stale = false;
   if (!input.inFront) {
     input.horizontal = input.vertical = PolledInput{};
+    input.fastForwardHeld = false;
     return;
   }
   const std::uint32_t now = SDL_GetTicks();
@@ -34,6 +35,9 @@ void Refresh(InputState& input, const KeyMap& map) {
   const JoystickSnapshot* pad = joystick ? &input.joystickState : nullptr;
   input.horizontal = MapControls(map, &input.keyboard, pad, false);
   input.vertical = MapControls(map, &input.keyboard, pad, true);
+  const bool fastForward = input.horizontal.fastForwardHeld;
+  if (fastForward && !input.fastForwardHeld) ++input.fastForwardPresses;
+  input.fastForwardHeld = fastForward;
 }
 
 }  // namespace

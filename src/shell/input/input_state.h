@@ -22,7 +22,9 @@ struct InputState {
   bool stale = true;                   // work the answers out again at the next poll
   std::uint32_t lastJoystickRead = 0;  // host milliseconds
   bool joystickReadOnce = false;
-  bool inFront = true;  // the main window is in front; nothing is read while it is not
+  bool inFront = true;           // the main window is in front; nothing is read while it is not
+  bool fastForwardHeld = false;  // the joystick's fast-forward control, at the last reading
+  int fastForwardPresses = 0;    // presses of it since the window last took them
 };
 
 // Makes `input`, read through `map`, the session's input sink.
@@ -30,7 +32,8 @@ void AttachInput(Session& session, const KeyMap& map, InputState& input);
 // Puts the poll that reads nothing back.
 void DetachInput(Session& session);
 
-// The poll itself: fills `buttons` and NO WAIT; true while any button is held. The devices are
+// The poll itself: fills `buttons` and NO WAIT, counts presses of the joystick's fast-forward
+// control; true while any button is held. The devices are
 // read once per frame (at its first line), the joystick at most once per host millisecond; the
 // other lines are answered from that reading, with the horizontal or vertical half of the key map
 // chosen by the console's orientation on every call. It allocates and logs nothing: controllers

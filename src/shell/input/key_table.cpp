@@ -228,7 +228,7 @@ constexpr int kNamedCodes = 0xEE;  // names exist for 0x00..0xED
 
 constexpr std::array<std::string_view, kNamedCodes> MakeKeyNames() {
   std::array<std::string_view, kNamedCodes> names{};
-  for (auto& name : names) name = "???";
+  for (auto& name : names) name = kUnnamedKey;
   for (const auto& [code, name] : kNamedKeys) names[code] = name;
   return names;
 }
@@ -242,7 +242,7 @@ std::uint8_t ScanCodeFromX11Keycode(std::uint32_t keycode) {
 }
 
 std::string_view KeyName(std::int32_t code) {
-  return code >= 0 && code < kNamedCodes ? kKeyNames[code] : "???";
+  return code >= 0 && code < kNamedCodes ? kKeyNames[code] : kUnnamedKey;
 }
 
 }  // namespace tarvo::shell

@@ -10,7 +10,8 @@ namespace tarvo::shell {
 // the keyboard whatever the layout); 0 for a key the program does not know.
 std::uint8_t ScanCodeFromX11Keycode(std::uint32_t keycode);
 
-// The name shown for a scan code; "???" for a code without one.
+inline constexpr std::string_view kUnnamedKey = "???";
+// The name shown for a scan code; kUnnamedKey for a code without one.
 std::string_view KeyName(std::int32_t code);
 
 }  // namespace tarvo::shell

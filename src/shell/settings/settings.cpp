@@ -78,23 +78,12 @@ WindowRect RectFromBytes(const std::array<std::uint8_t, 16>& bytes) {
   return {values[0], values[1], values[2], values[3]};
 }
 
-}  // namespace
-
-const std::array<std::string, 24>& KeyNames() {
-  static const std::array<std::string, 24> names = [] {
-    constexpr std::array<const char*, 11> kButtons{
-        "XUP", "XDOWN", "XRIGHT", "XLEFT", "YUP", "YDOWN", "YRIGHT", "YLEFT", "START", "A", "B"};
-    std::array<std::string, 24> all;
-    for (int i = 0; i < 11; ++i) {
-      all[i] = std::string("H") + kButtons[i];
-      all[11 + i] = std::string("V") + kButtons[i];
-    }
-    all[22] = "VSYNC";
-    all[23] = "SSHOT";
-    return all;
-  }();
-  return names;
+// The section of key-map entry `i`: the keyboard's half, then the joystick's.
+const char* KeySection(int i) {
+  return i < kJoystickHalf ? "KEYBOARD" : "JOYSTICK";
 }
+
+}  // namespace
 
 std::string SettingsPath(const Settings& settings) {
   return settings.programFolder + "/Tarvo.ini";
@@ -136,10 +125,10 @@ void ApplySettingsText(Settings& settings, Console& console, std::string_view te
     }
   }
 
-  const auto& names = KeyNames();
-  for (int i = 0; i < 24; ++i) {
-    if (auto code = file.getInt("KEYBOARD", "KEY_" + names[i])) settings.keyMap[i] = *code;
-    if (auto code = file.getInt("JOYSTICK", "JOY_" + names[i])) settings.keyMap[24 + i] = *code;
+  for (int i = 0; i < kKeyMapSize; ++i) {
+    if (auto code = file.getInt(KeySection(i), kKeyMapNames[i])) {
+      settings.keyMap[i] = *code;
+    }
   }
 
   for (int i = 0; i < 5; ++i) {
@@ -241,9 +230,9 @@ std::string SettingsText(const Settings& settings, const Console& console,
   file.setInt("SOUND", "SOUND_BPS", sound::SampleRate(console));
   file.setInt("SOUND", "SOUND_BUFFER_SIZE", sound::BufferMs(console));
 
-  const auto& names = KeyNames();
-  for (int i = 0; i < 24; ++i) file.setInt("KEYBOARD", "KEY_" + names[i], settings.keyMap[i]);
-  for (int i = 0; i < 24; ++i) file.setInt("JOYSTICK", "JOY_" + names[i], settings.keyMap[24 + i]);
+  for (int i = 0; i < kKeyMapSize; ++i) {
+    file.setInt(KeySection(i), kKeyMapNames[i], settings.keyMap[i]);
+  }
 
   for (int i = 0; i < 5; ++i) put("RECENT", "RECENT" + std::to_string(i), settings.recentFiles[i]);
 

@@ -54,10 +54,6 @@ constexpr std::size_t kMaxSettingsBytes = 1 << 20;
 // The most bytes read in search of that text, so that no file holds up the start for long.
 constexpr std::size_t kMaxSettingsScan = 64 << 20;
 
-// The 24 key names of the KEYBOARD and JOYSTICK sections without their KEY_ or JOY_ prefix, in
-// the key map's order: HXUP ... HB, VXUP ... VB, VSYNC, SSHOT.
-const std::array<std::string, 24>& KeyNames();
-
 std::string SettingsPath(const Settings& settings);
 
 // LoadSettings from the file's text: every value in its accepted range is taken, anything else

@@ -104,6 +104,10 @@
         <translation>キャンセル</translation>
     </message>
     <message>
+        <source>Fast Forward</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
         <source>Defaults</source>
         <translation>初期設定に戻す</translation>
     </message>

@@ -100,6 +100,10 @@ void RefreshMenus(MainWindow& window) {
     action->setEnabled(shown.enabled);
     if (action->isCheckable()) action->setChecked(shown.checked);
     action->setVisible(shown.visible);
+    if (shown.keyText) {
+      const QString key = QString::fromStdString(*shown.keyText);
+      action->setText(action->text().section('\t', 0, 0) + (key.isEmpty() ? "" : "\t" + key));
+    }
     if (!shown.text) continue;
     const bool slot =
         GroupOf(cmd::kLoadSlot1).contains(command) || GroupOf(cmd::kSaveSlot1).contains(command);

@@ -1,5 +1,8 @@
 #include "shell/window/emulation_loop.h"
 
+#include <utility>
+
+#include "shell/commands/command_table.h"
 #include "shell/settings/recent_files.h"
 #include "shell/window/commands.h"
 #include "shell/window/link_commands.h"
@@ -41,6 +44,10 @@ int IdleStep(MainWindow& window) {
       break;
   }
   if (!step.frameDrawn) return step.sleepMs;
+  // A press of the joystick's fast-forward control, read by the frames' input poll.
+  if (std::exchange(window.input().fastForwardPresses, 0) % 2 != 0) {
+    RunCommand(window, cmd::kFastForward);
+  }
   if (step.presentDue) window.showFrame();
   if (step.rateText) window.showRate(*step.rateText);
   if (step.shot) ShowShot(window, *step.shot);

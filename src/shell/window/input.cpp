@@ -12,6 +12,7 @@
 
 #include "shell/commands/command_table.h"
 #include "shell/input/key_table.h"
+#include "shell/window/commands.h"
 #include "shell/window/main_window.h"
 
 namespace tarvo::shell {
@@ -135,17 +136,23 @@ bool KeyboardTracker::eventFilter(QObject* watched, QEvent* event) {
   const bool release = type == QEvent::KeyRelease;
   if (!release && widget->window() != target_) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->isAutoRepeat()) return false;
   // A chord that runs one of the program's commands (Alt+Enter, Ctrl+O) is not the game's key.
   if (!release && FiresProgramShortcut(*key)) return false;
   const std::uint8_t scan = ScanCodeOf(*key);
   if (scan == 0) return false;
+  if (key->isAutoRepeat()) {
+    return !release && onPress && onPress(scan, false) && type == QEvent::KeyPress;
+  }
   const std::uint8_t down = release ? 0x00 : 0x80;
+  // A press comes as ShortcutOverride and then, unless a shortcut took it, KeyPress: the
+  // table's change marks it once.
+  const bool fresh = !release && table_[scan] == 0;
   if (table_[scan] != down) {
     table_[scan] = down;
     changed_ = true;
   }
-  return false;
+  if (release || !onPress) return false;
+  return onPress(scan, fresh) && type == QEvent::KeyPress;
 }
 
 void InstallInput(MainWindow& window) {
@@ -155,6 +162,12 @@ void InstallInput(MainWindow& window) {
   if (window.findChild<QObject*>(kTrackerName, Qt::FindDirectChildrenOnly) == nullptr) {
     auto* tracker = new KeyboardTracker(window, input.keyboard, input.inFront, input.stale);
     tracker->setObjectName(kTrackerName);
+    // The fast-forward key turns it on and off; Tab, its default, moves no focus.
+    tracker->onPress = [&window](std::uint8_t scan, bool fresh) {
+      if (scan != window.settings().keyMap[kKeyboardHalf + kFastForwardToggle]) return false;
+      if (fresh) RunCommand(window, cmd::kFastForward);
+      return true;
+    };
   }
   if (OpenJoysticks(input.joystick, input.log) &&
       window.findChild<QObject*>(kPlugTimerName, Qt::FindDirectChildrenOnly) == nullptr) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 
 #include "shell/input/input_state.h"
 
@@ -33,6 +34,9 @@ class KeyboardTracker : public QObject {
   ~KeyboardTracker() override;
 
   void clear();
+  // Called for a key pressed in the window, `fresh` on the press's first event; true makes the
+  // key the program's, kept from the window's widgets.
+  std::function<bool(std::uint8_t scan, bool fresh)> onPress;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
