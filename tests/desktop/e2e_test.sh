@@ -229,6 +229,8 @@ read -r width0 height0 < <(geometry "$win")
 xdotool windowsize --sync "$win" $((width0 + 300)) $((height0 + 200)) 2>/dev/null || true
 sleep 0.5
 import -window "$win" "$work/forced.png"
+[[ "$(identify -format '%w %h' "$work/forced.png")" == "$((width0 + 300)) $((height0 + 200))" ]] ||
+  fail "the window did not keep the forced size ($(identify -format '%w %h' "$work/forced.png"))"
 # Beside the scaled picture the window is black, not the grey field of a window left as it was.
 middle=$(convert "$work/forced.png" -gravity center -crop 1x1+0+0 -format '%[pixel:p{0,0}]' info:)
 grey=$(convert "$work/forced.png" -format '%[pixel:p{'$((width0 + 290))','$((height0 / 2))'}]' info:)
