@@ -3,7 +3,9 @@
 // loaded while linked says the partner was not rewound, and Disconnect leaves the partner alone.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QStatusBar>
+#include <QTimer>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -32,6 +34,29 @@ class LinkProgramTest : public ProgramTest {
       }
     }
   }
+  // The port a partner listening in another thread writes to `portFile`; empty if none came.
+  static std::string PortWritten(const std::string& portFile) {
+    std::string port;
+    for (int tries = 0; tries < 300 && port.empty(); ++tries) {
+      std::ifstream(portFile) >> port;
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return port;
+  }
+  // SIO > Link: Connect to the partner on `port` (the box first offers the default address),
+  // stepping until the link is up (bounded).
+  void connectTo(const std::string& port) {
+    SetLinkAsker(window(), [port](const QString&, const QString&, const QString& initial) {
+      EXPECT_EQ(initial, "127.0.0.1:8600");
+      return std::optional<QString>(QString::fromStdString("127.0.0.1:" + port));
+    });
+    RunCommand(window(), cmd::kLinkConnect);
+    for (int step = 0; step < 200 && window().session().link().phase == link::LinkPhase::kHandshake;
+         ++step) {
+      runFrames(1);
+      link::WaitReadable(window().session().link().net.peer.socket, 10);
+    }
+  }
 };
 
 TEST_F(LinkProgramTest, TheWindowPlaysTheDemosTwoShipsAgainstAHeadlessRun) {
@@ -45,22 +70,9 @@ TEST_F(LinkProgramTest, TheWindowPlaysTheDemosTwoShipsAgainstAHeadlessRun) {
                      "127.0.0.1:0", "--link-port-file", portFile, "--press", "10-10:YLEFT,YRIGHT",
                      "--press", "20-60:XDOWN", "--dump-ram", "E00:5C", DemoCartridge()});
   });
-  std::string port;
-  for (int tries = 0; tries < 300 && port.empty(); ++tries) {
-    std::ifstream(portFile) >> port;
-    if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::string port = PortWritten(portFile);
   ASSERT_FALSE(port.empty());
-  SetLinkAsker(window(), [&](const QString&, const QString&, const QString& initial) {
-    EXPECT_EQ(initial, "127.0.0.1:8600");
-    return std::optional<QString>(QString::fromStdString("127.0.0.1:" + port));
-  });
-  RunCommand(window(), cmd::kLinkConnect);
-  for (int step = 0; step < 200 && window().session().link().phase == link::LinkPhase::kHandshake;
-       ++step) {
-    runFrames(1);
-    link::WaitReadable(window().session().link().net.peer.socket, 10);
-  }
+  connectTo(port);
   ASSERT_EQ(window().session().link().phase, link::LinkPhase::kLinked);
   runLinked(150);
   ASSERT_EQ(window().session().link().net.framesRun, 150u);
@@ -141,6 +153,35 @@ TEST_F(LinkProgramTest, TheWindowListensAndAHeadlessRunConnects) {
   EXPECT_EQ(partner.status, 0) << partner.err;
   EXPECT_NE(partner.err.find("Link: 60 frames linked"), std::string::npos) << partner.err;
   runFrames(3);
+}
+
+// A modal dialog holds the loop, not the link: the partner, which drops a link silent for 2 s,
+// hears from the window all the while a dialog stays open for 3 s.
+TEST_F(LinkProgramTest, AModalDialogKeepsTheLinkAlive) {
+  start({DemoCartridge()}, "[CONFIG]\nAUTO_PAUSE=0\n");  // the dialog takes the focus
+  runFrames(2);
+  const std::string portFile = (folder_.path() / "port").string();
+  headless::test::RunOutput partner;
+  std::thread program([&] {
+    partner = headless::test::RunRunnerAs(
+        "-partner", {"--frames", "60", "--link-listen", "127.0.0.1:0", "--link-port-file", portFile,
+                     "--link-timeout", "2", DemoCartridge()});
+  });
+  const std::string port = PortWritten(portFile);
+  ASSERT_FALSE(port.empty());
+  connectTo(port);
+  ASSERT_EQ(window().session().link().phase, link::LinkPhase::kLinked);
+  runLinked(20);
+
+  window().startLoop();  // the program's own loop, which the dialog holds
+  QDialog dialog(&window());
+  QTimer::singleShot(3000, &dialog, &QDialog::accept);
+  dialog.exec();
+  runLinked(60);
+  EXPECT_GE(window().session().link().net.framesRun, 60u);
+  program.join();
+  EXPECT_EQ(partner.status, 0) << partner.err;
+  EXPECT_NE(partner.err.find("Link: 60 frames linked"), std::string::npos) << partner.err;
 }
 
 }  // namespace

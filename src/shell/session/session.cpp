@@ -262,6 +262,7 @@ bool Session::resume() {
 
 void Session::hold() {
   sound::StopPlayback(*console_);
+  link::KeepLinkAlive(link_);  // a partner waiting for our next frame must not give us up
 }
 
 bool Session::stop() {
