@@ -1,9 +1,13 @@
 // The desktop program playing a cartridge at normal speed for a while: the process's CPU time
 // (getrusage) against the wall clock, and the spread of the intervals between painted frames.
-//   tarvo_window_soak [SECONDS] [CARTRIDGE] [play|paused|stopped]
-//   (defaults: 30 s, the demo cartridge, play; paused and stopped measure the idle program)
+//   tarvo_window_soak [SECONDS] [CARTRIDGE] [play|paused|stopped|nowait]
+//   (defaults: 30 s, the demo cartridge, play; paused and stopped measure the idle program;
+//   nowait fast-forwards the game through Options > Fast Forward with no speed limit and sets
+//   the frames it runs a second, painted or not, beside the rate of `tarvo-headless --bench` on
+//   the same cartridge, run in this process by turns with the window)
 // Runs on the display in DISPLAY (Xvfb works), else on Qt's offscreen platform.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTimer>
@@ -12,9 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "headless/runner.h"
 #include "shell/app/program.h"
 #include "shell/commands/command_table.h"
 #include "shell/window/commands.h"
@@ -29,6 +37,45 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// Frames run over wall and CPU seconds.
+struct Rate {
+  double frames = 0;
+  double wall = 0;
+  double cpu = 0;
+  double fps() const { return wall > 0 ? frames / wall : 0.0; }
+  double cpuFps() const { return cpu > 0 ? frames / cpu : 0.0; }
+  void add(const Rate& run) {
+    frames += run.frames;
+    wall += run.wall;
+    cpu += run.cpu;
+  }
+};
+
+// `tarvo-headless --bench --frames N CARTRIDGE` in this process: its bench line, and its rate
+// from that line with the CPU time it took.
+Rate HeadlessRun(const std::string& cartridge, std::uint64_t frames, bool print) {
+  const std::string count = std::to_string(frames);
+  const std::vector<std::string_view> args{"--bench", "--frames", count, cartridge};
+  std::ostringstream out;
+  std::ostringstream err;
+  const double cpuStart = CpuSeconds();
+  if (tarvo::headless::RunCommandLine(args, out, err) != tarvo::headless::kExitOk) {
+    std::fprintf(stderr, "tarvo-headless --bench failed: %s", err.str().c_str());
+    std::exit(1);
+  }
+  Rate rate;
+  rate.cpu = CpuSeconds() - cpuStart;
+  const std::string line = out.str();
+  unsigned long long run = 0;
+  if (std::sscanf(line.c_str(), "bench: %llu frames in %lf s", &run, &rate.wall) != 2) {
+    std::fprintf(stderr, "no bench line: %s", line.c_str());
+    std::exit(1);
+  }
+  rate.frames = static_cast<double>(run);
+  if (print) std::printf("tarvo-headless --bench --frames %s: %s", count.c_str(), line.c_str());
+  return rate;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +87,17 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
   const std::string cartridge = argc > 2 ? argv[2] : TARVO_BINARY_DIR "/tarvo-demo.wsc";
   const std::string mode = argc > 3 ? argv[3] : "play";
+  const bool noWait = mode == "nowait";
+  // nowait measures in one-second turns, each followed by as many frames of the headless runner
+  // as it runs in about a second, so a load on the machine that changes meanwhile weighs on both
+  // figures alike.
+  const int turns = noWait ? std::max(1, seconds) : 1;
+  const int turnMs = seconds * 1000 / turns;
+  std::uint64_t chunkFrames = 0;
+  if (noWait) {
+    chunkFrames = static_cast<std::uint64_t>(
+        std::max(1000.0, HeadlessRun(cartridge, 2000, false).fps() * turnMs / 1000));
+  }
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tarvo-soak-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -68,20 +126,53 @@ int main(int argc, char** argv) {
                                                                   : tarvo::shell::cmd::kStop);
     });
   }
-  // Two seconds to settle (the load, the first paints), then the measured run.
+  // Fast-forward through the Options menu's toggle, with no speed limit, after a second of play.
+  if (noWait) {
+    QTimer::singleShot(1000, [&] {
+      tarvo::shell::RunCommand(program.window(), tarvo::shell::cmd::kFastLimit2 + 3);
+      tarvo::shell::RunCommand(program.window(), tarvo::shell::cmd::kFastForward);
+    });
+  }
+  // Two seconds to settle (the load, the first paints), then the measured turns.
+  Rate window;  // frames run while fast-forwarding, not frames painted
+  Rate headless;
   double cpuStart = 0;
   Clock::time_point wallStart;
-  QTimer::singleShot(2000, [&] {
+  std::uint64_t framesStart = 0;
+  const auto framesRun = [&] { return program.window().session().pacing().fastFrames; };
+  const auto begin = [&] {
     measuring = true;
+    last = {};
     cpuStart = CpuSeconds();
     wallStart = Clock::now();
+    framesStart = framesRun();
+  };
+  int turnsDone = 0;
+  std::function<void()> endTurn = [&] {
+    window.add({static_cast<double>(framesRun() - framesStart),
+                std::chrono::duration<double>(Clock::now() - wallStart).count(),
+                CpuSeconds() - cpuStart});
+    measuring = false;
+    if (++turnsDone == turns) {
+      program.window().close();
+      return;
+    }
+    // The window's loop waits meanwhile, as any long step would make it.
+    headless.add(HeadlessRun(cartridge, chunkFrames, false));
+    begin();
+    QTimer::singleShot(turnMs, endTurn);
+  };
+  QTimer::singleShot(2000, [&] {
+    begin();
+    QTimer::singleShot(turnMs, endTurn);
   });
-  QTimer::singleShot(2000 + seconds * 1000, [&] { program.window().close(); });
   app.exec();
-  const double cpu = CpuSeconds() - cpuStart;
-  const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
   program.shutDown();
   std::filesystem::remove_all(folder);
+  if (noWait) {
+    // The last turn's headless share, so both have as many turns.
+    headless.add(HeadlessRun(cartridge, chunkFrames, true));
+  }
 
   std::sort(intervals.begin(), intervals.end());
   const auto percentile = [&](double p) {
@@ -93,9 +184,18 @@ int main(int argc, char** argv) {
   for (const double interval : intervals) sum += interval;
   std::printf("platform %s, %d s, %s\n", qPrintable(QApplication::platformName()), seconds,
               mode.c_str());
-  std::printf("cpu %.2f s in %.2f s wall = %.1f %% of one core\n", cpu, wall, 100 * cpu / wall);
+  std::printf("cpu %.2f s in %.2f s wall = %.1f %% of one core\n", window.cpu, window.wall,
+              100 * window.cpu / window.wall);
   std::printf("frames painted %zu, interval mean %.2f ms, p50 %.2f, p99 %.2f, max %.2f ms\n",
               intervals.size(), intervals.empty() ? 0.0 : sum / intervals.size(), percentile(50),
               percentile(99), intervals.empty() ? 0.0 : intervals.back());
+  if (noWait) {
+    std::printf("window nowait: %.0f frames run = %.1f fps, %.1f a CPU second\n", window.frames,
+                window.fps(), window.cpuFps());
+    std::printf("headless --bench: %d runs of %llu frames = %.1f fps, %.1f a CPU second\n", turns,
+                static_cast<unsigned long long>(chunkFrames), headless.fps(), headless.cpuFps());
+    std::printf("window / headless = %.1f %% of the frames a second, %.1f %% a CPU second\n",
+                100 * window.fps() / headless.fps(), 100 * window.cpuFps() / headless.cpuFps());
+  }
   return 0;
 }
