@@ -142,9 +142,9 @@ constexpr auto kMenu = std::to_array<MenuRow>({
     {0, P, 0, "&SIO", nullptr},
     {1, I, 40070, "&XMODEM...", nullptr},
     {1, S, 0, nullptr, nullptr},
-    {1, I, 40120, "Link: &Listen...", nullptr},
-    {1, I, 40121, "Link: &Connect...", nullptr},
-    {1, I, 40122, "Link: &Disconnect", nullptr},
+    {1, I, 40120, "Link: &Listen...", "リンク: 待ち受け(&L)..."},
+    {1, I, 40121, "Link: &Connect...", "リンク: 接続(&C)..."},
+    {1, I, 40122, "Link: &Disconnect", "リンク: 切断(&D)"},
 
     {0, P, 0, "&Cheat", "チート(&C)"},
     {1, I, 40112, "&Write Memory...", "メモリ書き込み(&W)"},
