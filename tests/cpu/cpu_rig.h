@@ -45,19 +45,9 @@ struct MemValue {
   std::uint8_t value;
 };
 
-struct CpuRig {
+// The registers and memory of the console a rig runs, for both processors' rigs.
+struct ConsoleAccess {
   std::unique_ptr<Console> console;
-
-  explicit CpuRig(std::vector<std::uint8_t> code, const ImageOptions& options = {}) {
-    console = MakeConsoleWithCode(std::span<const std::uint8_t>(code), options);
-    cpu::RunCpu(*console, 0);  // the reset vector's far jump to F000:0000
-  }
-  CpuRig(std::initializer_list<std::uint8_t> code)
-      : CpuRig(std::vector<std::uint8_t>(code.begin(), code.end())) {}
-
-  // Runs one instruction (any instruction that costs) and returns the cycles it took.
-  int Step() { return cpu::RunCpu(*console, 0); }
-  int Run(int budget) { return cpu::RunCpu(*console, budget); }
 
   std::uint32_t Get(int index) const { return cpu::GetCpuRegister(*console, index); }
   void Set(int index, std::uint32_t value) { cpu::SetCpuRegister(*console, index, value); }
@@ -75,6 +65,19 @@ struct CpuRig {
     Poke(address, static_cast<std::uint8_t>(value));
     Poke(address + 1, static_cast<std::uint8_t>(value >> 8));
   }
+};
+
+struct CpuRig : ConsoleAccess {
+  explicit CpuRig(std::vector<std::uint8_t> code, const ImageOptions& options = {}) {
+    console = MakeConsoleWithCode(std::span<const std::uint8_t>(code), options);
+    cpu::RunCpu(*console, 0);  // the reset vector's far jump to F000:0000
+  }
+  CpuRig(std::initializer_list<std::uint8_t> code)
+      : CpuRig(std::vector<std::uint8_t>(code.begin(), code.end())) {}
+
+  // Runs one instruction (any instruction that costs) and returns the cycles it took.
+  int Step() { return cpu::RunCpu(*console, 0); }
+  int Run(int budget) { return cpu::RunCpu(*console, budget); }
 };
 
 }  // namespace tarvo::test

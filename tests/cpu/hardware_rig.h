@@ -22,9 +22,7 @@ constexpr std::uint32_t kFixedBits = 0xF002;
 constexpr std::uint32_t kStackTop = 0x2000;
 constexpr std::uint32_t kCodeBase = 0xF0000;
 
-struct HwRig {
-  std::unique_ptr<Console> console;
-
+struct HwRig : ConsoleAccess {
   explicit HwRig(std::vector<std::uint8_t> code, core::Chip chip = core::Chip::kColor) {
     console = MakeConsoleWithCode(std::span<const std::uint8_t>(code));
     console->setup.kind = core::MachineKind::kHardware;
@@ -60,22 +58,6 @@ struct HwRig {
     for (int i = 0; i < 10000 && Ip() != ip; ++i) Step();
   }
 
-  std::uint32_t Get(int index) const { return cpu::GetCpuRegister(*console, index); }
-  void Set(int index, std::uint32_t value) { cpu::SetCpuRegister(*console, index, value); }
-  std::uint32_t Flags() const { return Get(kFlags); }
-  std::uint32_t Ip() const { return Get(kIp); }
-
-  std::uint8_t Peek(std::uint32_t address) { return core::MemoryRead(*console, address); }
-  std::uint16_t PeekWord(std::uint32_t address) {
-    return static_cast<std::uint16_t>(Peek(address) | (Peek(address + 1) << 8));
-  }
-  void Poke(std::uint32_t address, std::uint8_t value) {
-    core::MemoryWrite(*console, address, value);
-  }
-  void PokeWord(std::uint32_t address, std::uint16_t value) {
-    Poke(address, static_cast<std::uint8_t>(value));
-    Poke(address + 1, static_cast<std::uint8_t>(value >> 8));
-  }
   // The word on top of the stack.
   std::uint16_t Top() { return PeekWord(Get(kSp)); }
 };
