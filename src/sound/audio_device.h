@@ -46,6 +46,9 @@ class AudioDevice {
   virtual bool Start() = 0;
   // Stops playing and forgets what it holds. False when it cannot stop.
   virtual bool Stop() = 0;
+  // Called only while stopped, when nothing is to play for a while (no game running): lets go
+  // of the host's device, so no host thread wakes for it. The next Start takes it again.
+  virtual void Release() {}
 
   // Hands over one full block. Queue-style: appended to the queue as header `slot` (0..3).
   // Cursor-style: copied over block `slot` of the loop. False when the block was not taken.

@@ -220,6 +220,11 @@ void StopPlayback(Console& console) {
   if (output.device && !output.device->Stop()) ReportSoundError(console, "Sound stop error");
 }
 
+void ReleaseDevice(Console& console) {
+  StopPlayback(console);
+  if (console.output.device) console.output.device->Release();
+}
+
 void SoundShutdown(Console& console) {
   CloseOutput(console);
   StopRecording(console);

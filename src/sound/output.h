@@ -32,6 +32,8 @@ void OpenOutput(Console& console);   // allocates the staging blocks, then opens
 void CloseOutput(Console& console);  // stops playback, closes the device, frees the blocks
 void StartPlayback(Console& console);
 void StopPlayback(Console& console);
+// While no game runs: stops playback and lets the host's device go until the next StartPlayback.
+void ReleaseDevice(Console& console);
 void SoundShutdown(Console& console);  // at exit: closes the output, stops a WAV recording
 
 // Bytes the host device still holds unplayed (0 with none open), for pacing and drift control.

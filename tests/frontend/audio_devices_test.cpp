@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -220,6 +221,25 @@ TEST_F(SdlAudio, PauseAndRestartPlayTheLoopFromSilence) {
   EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_PLAYING);
 }
 
+TEST_F(SdlAudio, AReleasedDeviceIsClosedAndTheNextStartOpensItAgain) {
+  for (int device : {0, 1}) {
+    SCOPED_TRACE(device);
+    Install(device, 24000, 20);
+    const SDL_AudioDeviceID id = Id();
+    sound::StartPlayback(console());
+    sound::ReleaseDevice(console());  // no game runs
+    EXPECT_EQ(Id(), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(id), SDL_AUDIO_STOPPED);  // closed
+    EXPECT_EQ(sound::HeldBytes(console()), 0u);
+    sound::ReleaseDevice(console());  // released already: nothing
+    sound::StartPlayback(console());
+    ASSERT_NE(Id(), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(Id()), SDL_AUDIO_PLAYING);
+    ShutdownSoundOutput(*session);
+  }
+  EXPECT_TRUE(console().notices.empty());
+}
+
 TEST_F(SdlAudio, WithoutAudioTheProgramRunsOnSilently) {
   {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
@@ -248,37 +268,48 @@ TEST_F(SdlAudio, ADeviceThatDoesNotOpenIsReported) {
 }
 
 TEST_F(SdlAudio, TheDiskDriverGetsTheRingsSamples) {
-  char name[] = "/tmp/tarvo_audio_XXXXXX";
-  const int fd = ::mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  {
-    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-    ScopedEnv file("SDL_DISKAUDIOFILE", name);
-    ScopedEnv delay("SDL_DISKAUDIODELAY", "0");  // written as fast as it comes
-    InstallExact(0, 12000, 10);
-    VoiceMode();
-    sound::StartPlayback(console());
-    FillBlock(0x81);
-    // Up to ten seconds: a loaded machine may be slow to run the driver's thread.
-    for (int i = 0; i < 2000 && sound::HeldBytes(console()) > 0; ++i) SDL_Delay(5);
-    // The driver writes a block to its file after taking it: wait for the third to be there.
-    for (int i = 0; i < 2000 && std::filesystem::file_size(name) < 3u * 240 * 2; ++i) {
-      SDL_Delay(5);
+  // Played at once, and after a pause that let the device go: the file is made again by the
+  // device opened at the restart, which plays from silence as a fresh one does.
+  for (const bool released : {false, true}) {
+    SCOPED_TRACE(released);
+    char name[] = "/tmp/tarvo_audio_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    {
+      ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+      ScopedEnv file("SDL_DISKAUDIOFILE", name);
+      ScopedEnv delay("SDL_DISKAUDIODELAY", "0");  // written as fast as it comes
+      InstallExact(0, 12000, 10);
+      VoiceMode();
+      if (released) {
+        sound::StartPlayback(console());
+        sound::ReleaseDevice(console());
+        std::remove(name);
+      }
+      sound::StartPlayback(console());
+      FillBlock(0x81);
+      // Up to ten seconds: a loaded machine may be slow to run the driver's thread.
+      for (int i = 0; i < 2000 && sound::HeldBytes(console()) > 0; ++i) SDL_Delay(5);
+      // The driver writes a block to its file after taking it: wait for the third to be there.
+      std::error_code error;
+      for (int i = 0; i < 2000 && std::filesystem::file_size(name, error) < 3u * 240 * 2; ++i) {
+        SDL_Delay(5);
+      }
+      ShutdownSoundOutput(*session);
     }
-    ShutdownSoundOutput(*session);
+    std::FILE* in = std::fopen(name, "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<std::int16_t> samples(4 * 240);
+    const std::size_t read = std::fread(samples.data(), 2, samples.size(), in);
+    std::fclose(in);
+    std::remove(name);
+    ASSERT_GE(read, 3u * 240);  // two silent blocks, then the block made
+    EXPECT_EQ(samples[0], 0);
+    EXPECT_EQ(samples[479], 0);
+    EXPECT_EQ(samples[480], Level(0x81));
+    EXPECT_EQ(samples[719], Level(0x81));
   }
-  std::FILE* in = std::fopen(name, "rb");
-  ASSERT_NE(in, nullptr);
-  std::vector<std::int16_t> samples(4 * 240);
-  const std::size_t read = std::fread(samples.data(), 2, samples.size(), in);
-  std::fclose(in);
-  std::remove(name);
-  ASSERT_GE(read, 3u * 240);  // two silent blocks, then the block made
-  EXPECT_EQ(samples[0], 0);
-  EXPECT_EQ(samples[479], 0);
-  EXPECT_EQ(samples[480], Level(0x81));
-  EXPECT_EQ(samples[719], Level(0x81));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sound output in the running program on SDL's dummy driver: the device the settings name
 // opens at start-up, plays while the game runs, stops for pause and state slots and starts again
-// with the next emulation step, follows the Sound menu, and leaves its counts in the log.
+// with the next emulation step, is closed while no game runs, follows the Sound menu, and leaves
+// its counts in the log.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -55,6 +56,8 @@ TEST_F(AudioProgram, AnOpenMenuHoldsPlaybackAndTheNextStepStartsItAgain) {
   file.popup(window().mapToGlobal(QPoint(0, 0)));
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
   EXPECT_TRUE(QTest::qWaitFor([this] { return !Playing(); }));
+  // Left open past the loop's next look, it lets the device go.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Id() == 0; }));
   file.hide();
   EXPECT_TRUE(QTest::qWaitFor([this] { return Playing(); }));
 }
@@ -82,6 +85,32 @@ TEST_F(AudioProgram, PauseAndStateSlotsStopPlaybackUntilTheNextStep) {
   EXPECT_FALSE(Playing());
   runFrames(1);
   EXPECT_TRUE(Playing());
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(AudioProgram, WhileNoGameRunsTheSdlDeviceIsClosedAndTheNextGameStepOpensIt) {
+  start({});
+  stepAt(now_);
+  // Opened at start-up, so a missing device is said at once, then let go: SDL's thread of an open
+  // device wakes a hundred times a second even while it plays nothing.
+  ASSERT_NE(console().output.device, nullptr);
+  EXPECT_EQ(Id(), 0u);
+  OpenCartridge(window(), test::DemoCartridge());
+  runFrames(2);
+  ASSERT_TRUE(Playing());
+  for (const int command : {cmd::kPause, cmd::kStop}) {
+    SCOPED_TRACE(command);
+    const SDL_AudioDeviceID open = Id();
+    RunCommand(window(), command);
+    runFrames(1);
+    EXPECT_EQ(Id(), 0u);
+    EXPECT_EQ(SDL_GetAudioDeviceStatus(open), SDL_AUDIO_STOPPED);  // no such device any more
+    if (command == cmd::kPause) {
+      RunCommand(window(), cmd::kPause);
+      runFrames(1);
+      EXPECT_TRUE(Playing());
+    }
+  }
   EXPECT_TRUE(boxes_.empty());
 }
 

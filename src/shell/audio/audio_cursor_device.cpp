@@ -91,6 +91,11 @@ void CursorDevice::Close() {
 }
 
 bool CursorDevice::Start() {
+  if (device_ == 0) {
+    device_ =
+        OpenSdlOutput(sampleRate_, static_cast<int>(loop_.blockFrames * 4), AudioCallback, &loop_);
+  }
+  if (device_ == 0) return false;
   {
     DeviceLock lock(device_);
     std::fill(loop_.samples.begin(), loop_.samples.end(), 0);
@@ -116,6 +121,11 @@ bool CursorDevice::Stop() {
   DeviceLock lock(device_);
   loop_.playing = false;
   return true;
+}
+
+void CursorDevice::Release() {
+  // A paused SDL device still has its thread write silence to the card.
+  Close();
 }
 
 bool CursorDevice::Submit(int slot, std::span<const std::int16_t> block) {

@@ -42,6 +42,7 @@ class CursorDevice : public sound::AudioDevice {
   void Close() override;
   bool Start() override;
   bool Stop() override;
+  void Release() override;
   bool Submit(int slot, std::span<const std::int16_t> block) override;
   std::optional<std::uint32_t> PlayCursor() const override;
   std::uint32_t Held() const override;
@@ -57,7 +58,7 @@ class CursorDevice : public sound::AudioDevice {
   std::uint32_t HeldBytes() const;  // under the lock
 
   bool correctDrift_;
-  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioDeviceID device_ = 0;  // 0 while released
   int sampleRate_ = 0;
   CursorLoop loop_;
   std::uint64_t dropped_ = 0;  // fresh blocks overwritten before they were played

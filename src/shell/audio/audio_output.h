@@ -5,8 +5,9 @@
 //
 // Playback follows the emulation through the core: sound::StartPlayback on every emulation step
 // while a cartridge runs, sound::StopPlayback on pause, stop, state loads and saves, modal
-// dialogs and window moves; device, rate and block changes through the sound:: setters, which
-// reopen the device themselves.
+// dialogs and window moves; sound::ReleaseDevice while no game runs (none in, paused, stopped),
+// which lets the SDL device go until the next start; device, rate and block changes through the
+// sound:: setters, which reopen the device themselves.
 #include <string>
 
 namespace tarvo {

@@ -33,6 +33,7 @@ std::string QueueDevice::Open(int sampleRate, int blockBytes) {
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return failure();
   device_ = OpenSdlOutput(sampleRate, blockBytes, nullptr, nullptr);  // fed by SDL_QueueAudio
   if (device_ == 0) return failure();
+  sampleRate_ = sampleRate;
   blockBytes_ = blockBytes;
   // Before each block the queue holds one to two blocks: two silent ones lead, one is played
   // while the next is made; the middle keeps clear of both running dry and the drop rule. Blocks
@@ -51,6 +52,8 @@ void QueueDevice::Close() {
 }
 
 bool QueueDevice::Start() {
+  if (device_ == 0) device_ = OpenSdlOutput(sampleRate_, blockBytes_, nullptr, nullptr);
+  if (device_ == 0) return false;
   SDL_ClearQueuedAudio(device_);
   SDL_PauseAudioDevice(device_, 0);
   playing_ = true;
@@ -67,6 +70,11 @@ bool QueueDevice::Stop() {
   SDL_ClearQueuedAudio(device_);
   playing_ = false;
   return true;
+}
+
+void QueueDevice::Release() {
+  // A paused SDL device still has its thread write silence to the card.
+  Close();
 }
 
 bool QueueDevice::Submit(int /*slot*/, std::span<const std::int16_t> block) {

@@ -28,6 +28,7 @@ class QueueDevice : public sound::AudioDevice {
   void Close() override;
   bool Start() override;
   bool Stop() override;
+  void Release() override;
   bool Submit(int slot, std::span<const std::int16_t> block) override;
   std::uint32_t Held() const override;
   sound::DeviceCounts Counts() const override { return counts_; }
@@ -37,7 +38,8 @@ class QueueDevice : public sound::AudioDevice {
 
  private:
   bool correctDrift_;
-  SDL_AudioDeviceID device_ = 0;
+  SDL_AudioDeviceID device_ = 0;  // 0 while released
+  int sampleRate_ = 0;
   int blockBytes_ = 0;
   bool playing_ = false;
   int submitsSinceStart_ = 0;

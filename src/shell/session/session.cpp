@@ -161,6 +161,7 @@ bool Session::connectLink(const link::Address& address, int waitMs, std::string&
 
 StepResult Session::step(std::uint32_t now, const Settings& settings) {
   StepResult result;
+  held_ = false;
   if (link_.phase == link::LinkPhase::kListening || link_.phase == link::LinkPhase::kHandshake) {
     link::PollLink(link_, 0);
   }
@@ -173,6 +174,8 @@ StepResult Session::step(std::uint32_t now, const Settings& settings) {
     result.load = StepResult::Load::kLoaded;
   }
   if (phase_ != Phase::kRunning) {
+    // Nothing plays until a game runs again: no host thread wakes for the sound meanwhile.
+    sound::ReleaseDevice(*console_);
     const bool linkBusy = link_.phase == link::LinkPhase::kListening ||
                           link_.phase == link::LinkPhase::kHandshake ||
                           link_.phase == link::LinkPhase::kLinked;
@@ -261,7 +264,11 @@ bool Session::resume() {
 }
 
 void Session::hold() {
-  sound::StopPlayback(*console_);
+  if (std::exchange(held_, true)) {
+    sound::ReleaseDevice(*console_);
+  } else {
+    sound::StopPlayback(*console_);
+  }
   link::KeepLinkAlive(link_);  // a partner waiting for our next frame must not give us up
 }
 

@@ -127,6 +127,7 @@ class Session {
   // Paused to running; false when no game is loaded.
   bool resume();
   // The loop is held (a menu, a modal dialog, a window move): playback stops until the next step.
+  // Held again before a step ran (a dialog left open), the sound device is let go as well.
   void hold();
   // Ends the game: a recording ends, playback stops, the battery files are written, the path is
   // emptied. Returns whether a recording was ended.
@@ -209,6 +210,7 @@ class Session {
   bool noWait_ = false;
   bool fastForwardOn_ = false;
   bool screenshotRequest_ = false;
+  bool held_ = false;  // hold() ran since the last step
   int shotCounter_ = 0;
   InputPoll inputPoll_;
   const void* serialOwner_ = nullptr;
