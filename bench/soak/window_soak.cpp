@@ -1,10 +1,11 @@
 // The desktop program playing a cartridge at normal speed for a while: the process's CPU time
 // (getrusage) against the wall clock, and the spread of the intervals between painted frames.
-//   tarvo_window_soak [SECONDS] [CARTRIDGE] [play|paused|stopped|nowait]
-//   (defaults: 30 s, the demo cartridge, play; paused and stopped measure the idle program;
-//   nowait fast-forwards the game through Options > Fast Forward with no speed limit and sets
-//   the frames it runs a second, painted or not, beside the rate of `tarvo-headless --bench` on
-//   the same cartridge, run in this process by turns with the window)
+//   tarvo_window_soak [SECONDS] [CARTRIDGE] [play|paused|stopped|none|nowait]
+//   (defaults: 30 s, the demo cartridge, play; paused, stopped and none, started without the
+//   cartridge, measure the idle program; nowait fast-forwards the game through Options > Fast
+//   Forward with no speed limit and sets the frames it runs a second, painted or not, beside the
+//   rate of `tarvo-headless --bench` on the same cartridge, run in this process by turns with the
+//   window)
 // Runs on the display in DISPLAY (Xvfb works), else on Qt's offscreen platform.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -109,7 +110,9 @@ int main(int argc, char** argv) {
   bool measuring = false;
 
   tarvo::shell::Program program;
-  program.start({cartridge}, folder.string(), [&](tarvo::shell::MainWindow& window) {
+  const std::vector<std::string> arguments =
+      mode == "none" ? std::vector<std::string>{} : std::vector<std::string>{cartridge};
+  program.start(arguments, folder.string(), [&](tarvo::shell::MainWindow& window) {
     window.displayWidget().onPainted = [&] {
       const Clock::time_point now = Clock::now();
       if (measuring && last != Clock::time_point{}) {
