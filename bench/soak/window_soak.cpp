@@ -5,7 +5,7 @@
 //   cartridge, measure the idle program; nowait fast-forwards the game through Options > Fast
 //   Forward with no speed limit and sets the frames it runs a second, painted or not, beside the
 //   rate of `tarvo-headless --bench` on the same cartridge, run in this process by turns with the
-//   window)
+//   window from its saved state)
 // Runs on the display in DISPLAY (Xvfb works), else on Qt's offscreen platform.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,11 +52,14 @@ struct Rate {
   }
 };
 
-// `tarvo-headless --bench --frames N CARTRIDGE` in this process: its bench line, and its rate
-// from that line with the CPU time it took.
-Rate HeadlessRun(const std::string& cartridge, std::uint64_t frames, bool print) {
+// `tarvo-headless --bench --frames N [--load-state STATE] CARTRIDGE` in this process: its bench
+// line, and its rate from that line with the CPU time it took.
+Rate HeadlessRun(const std::string& cartridge, std::uint64_t frames, const std::string& state,
+                 bool print) {
   const std::string count = std::to_string(frames);
-  const std::vector<std::string_view> args{"--bench", "--frames", count, cartridge};
+  std::vector<std::string_view> args{"--bench", "--frames", count};
+  if (!state.empty()) args.insert(args.end(), {"--load-state", state});
+  args.push_back(cartridge);
   std::ostringstream out;
   std::ostringstream err;
   const double cpuStart = CpuSeconds();
@@ -97,11 +100,12 @@ int main(int argc, char** argv) {
   std::uint64_t chunkFrames = 0;
   if (noWait) {
     chunkFrames = static_cast<std::uint64_t>(
-        std::max(1000.0, HeadlessRun(cartridge, 2000, false).fps() * turnMs / 1000));
+        std::max(1000.0, HeadlessRun(cartridge, 2000, {}, false).fps() * turnMs / 1000));
   }
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tarvo-soak-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
+  const std::string statePath = (folder / "turn.sta").string();
 
   using Clock = std::chrono::steady_clock;
   std::vector<double> intervals;  // ms between painted frames
@@ -156,12 +160,17 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double>(Clock::now() - wallStart).count(),
                 CpuSeconds() - cpuStart});
     measuring = false;
+    // The headless runner goes on from the window's game, so both run the same stretch of it.
+    if (noWait && !program.window().session().saveState(statePath)) {
+      std::fprintf(stderr, "state cannot be saved: %s\n", statePath.c_str());
+      std::exit(1);
+    }
     if (++turnsDone == turns) {
       program.window().close();
       return;
     }
     // The window's loop waits meanwhile, as any long step would make it.
-    headless.add(HeadlessRun(cartridge, chunkFrames, false));
+    headless.add(HeadlessRun(cartridge, chunkFrames, statePath, false));
     begin();
     QTimer::singleShot(turnMs, endTurn);
   };
@@ -171,11 +180,9 @@ int main(int argc, char** argv) {
   });
   app.exec();
   program.shutDown();
+  // The last turn's headless share, so both have as many turns.
+  if (noWait) headless.add(HeadlessRun(cartridge, chunkFrames, statePath, true));
   std::filesystem::remove_all(folder);
-  if (noWait) {
-    // The last turn's headless share, so both have as many turns.
-    headless.add(HeadlessRun(cartridge, chunkFrames, true));
-  }
 
   std::sort(intervals.begin(), intervals.end());
   const auto percentile = [&](double p) {
